@@ -1,0 +1,97 @@
+#include "core/document_store.h"
+
+#include <cstring>
+
+namespace zendrel {
+
+namespace {
+
+std::uint64_t hashBytes(std::string_view s)
+{
+    // FNV-1a over 8-byte words with a final mix: keys are short, this is quick and spreads well.
+    std::uint64_t h = 0xcbf29ce484222325ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3ull;
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+// The integer value of an index-like key (canonical decimal 0..4294967294), or -1.
+std::int64_t indexLikeValue(std::string_view s)
+{
+    if (s.empty() || s.size() > 10) return -1;
+    if (s.size() > 1 && s[0] == '0') return -1;
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v <= 4294967294LL ? v : -1;
+}
+
+} // namespace
+
+std::size_t KeyTable::slotOf(std::string_view key, std::uint64_t hash) const
+{
+    std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    auto tag = static_cast<std::uint32_t>(hash >> 32);
+    while (true) {
+        std::uint32_t entry = m_slots[i];
+        if (entry == 0) return i;
+        if (m_slotHash[i] == tag && text(entry - 1) == key) return i;
+        i = (i + 1) & mask;
+    }
+}
+
+void KeyTable::rehash(std::size_t slots)
+{
+    std::vector<std::uint32_t> old = std::move(m_slots);
+    m_slots.assign(slots, 0);
+    m_slotHash.assign(slots, 0);
+    for (std::uint32_t entry : old) {
+        if (!entry) continue;
+        std::uint64_t h = hashBytes(text(entry - 1));
+        std::size_t i = slotOf(text(entry - 1), h);
+        m_slots[i] = entry;
+        m_slotHash[i] = static_cast<std::uint32_t>(h >> 32);
+    }
+}
+
+KeyId KeyTable::intern(std::string_view key)
+{
+    if ((m_indexValue.size() + 1) * 2 > m_slots.size()) rehash(m_slots.empty() ? 256 : m_slots.size() * 2);
+    std::uint64_t h = hashBytes(key);
+    std::size_t i = slotOf(key, h);
+    if (m_slots[i]) return m_slots[i] - 1;
+    auto id = static_cast<KeyId>(m_indexValue.size());
+    m_bytes.append(key);
+    m_offsets.push_back(m_bytes.size());
+    m_indexValue.push_back(indexLikeValue(key));
+    m_slots[i] = id + 1;
+    m_slotHash[i] = static_cast<std::uint32_t>(h >> 32);
+    return id;
+}
+
+std::optional<KeyId> KeyTable::find(std::string_view key) const
+{
+    if (m_slots.empty()) return std::nullopt;
+    std::size_t i = slotOf(key, hashBytes(key));
+    if (!m_slots[i]) return std::nullopt;
+    return m_slots[i] - 1;
+}
+
+std::size_t KeyTable::memoryBytes() const
+{
+    return m_bytes.capacity() + m_offsets.capacity() * sizeof(std::size_t)
+        + m_indexValue.capacity() * sizeof(std::int64_t) + m_slots.capacity() * 8;
+}
+
+} // namespace zendrel

@@ -1,0 +1,18 @@
+#pragma once
+// The first syntax error of a text, located by line and column (UTF-16 code units, 1-based).
+
+#include <string>
+
+namespace zendrel {
+
+struct ParseError {
+    int line = 1;
+    int column = 1;
+    std::string message; // an error code name, or "Invalid JSON"
+
+    // "Parse error at line {line}, column {column}: {message}"
+    std::string text() const;
+    bool operator==(const ParseError&) const = default;
+};
+
+} // namespace zendrel

@@ -1,0 +1,100 @@
+#include "core/read_document.h"
+
+#include "core/document_builder.h"
+#include "core/error_locator.h"
+#include "core/unicode_space.h"
+
+#include <string>
+
+namespace zendrel {
+
+namespace {
+
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool endsWith(std::string_view s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool isBlank(std::string_view piece)
+{
+    return trimWideSpace(piece).empty();
+}
+
+ReadResult failure(int line, int column, std::string message)
+{
+    ReadResult r;
+    r.error = ParseError{line, column, std::move(message)};
+    return r;
+}
+
+} // namespace
+
+ReadResult readJson(Text text)
+{
+    std::string_view view = text ? text->view() : std::string_view{};
+    DocumentBuilder builder(text);
+    if (builder.readValue(view.data(), view.data() + view.size())) {
+        ReadResult r;
+        r.store = builder.finish(/*readOnly=*/false);
+        return r;
+    }
+    ReadResult r;
+    r.error = locateError(view);
+    return r;
+}
+
+ReadResult readJsonLines(Text text)
+{
+    std::string_view view = text ? text->view() : std::string_view{};
+    std::size_t pos = 0;
+    if (view.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
+    DocumentBuilder builder(text);
+    builder.beginRootArray();
+    int line = 0;
+    while (pos <= view.size()) {
+        ++line;
+        std::size_t lf = view.find('\n', pos);
+        std::size_t pieceEnd = lf == std::string_view::npos ? view.size() : lf;
+        std::string_view piece = view.substr(pos, pieceEnd - pos);
+        if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+        if (!isBlank(piece) && !builder.readValue(piece.data(), piece.data() + piece.size())) {
+            auto located = firstTolerantError(piece);
+            if (!located) return failure(line, 1, "Invalid JSON");
+            return failure(line, utf16ColumnOf(piece, located->second),
+                           std::string(errorCodeName(located->first)));
+        }
+        if (lf == std::string_view::npos) break;
+        pos = lf + 1;
+    }
+    builder.endRootArray();
+    ReadResult r;
+    r.store = builder.finish(/*readOnly=*/true);
+    return r;
+}
+
+ReadResult readDocument(std::string_view fileName, Text text)
+{
+    std::string lower = lowerAscii(fileName);
+    std::size_t dot = lower.rfind('.');
+    std::string_view extension = dot == std::string::npos ? std::string_view{} : std::string_view(lower).substr(dot + 1);
+    if (extension == "json") return readJson(std::move(text));
+    if (endsWith(lower, ".jsonl") || endsWith(lower, ".ndjson")) return readJsonLines(std::move(text));
+    ReadResult asJson = readJson(text);
+    if (asJson.store) return asJson;
+    return readJsonLines(std::move(text));
+}
+
+ReadResult readDocument(std::string_view fileName, std::string_view text)
+{
+    return readDocument(fileName, TextBuffer::fromString(text));
+}
+
+} // namespace zendrel

@@ -1,0 +1,91 @@
+#include "cli_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+using zendrel::testing::runCli;
+
+namespace {
+
+class CliParse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("zendrel-cli-" + std::to_string(::getpid()) + "-"
+                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(m_dir / name, std::ios::binary) << bytes;
+        return (m_dir / name).string();
+    }
+    zendrel::testing::CliRun run(std::vector<std::string> args) { return runCli(args, m_dir); }
+
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_F(CliParse, PrintsCompactAndIndentedJsonText)
+{
+    std::string file = write("doc.json", "{ \"b\" : [1.50, true, null],\r\n \"1\": \"\\u00e9\\ud800\", \"a\": {} }");
+    auto compact = run({"parse", file});
+    EXPECT_EQ(compact.status, 0);
+    EXPECT_EQ(compact.out, "{\"1\":\"\xC3\xA9\\ud800\",\"b\":[1.5,true,null],\"a\":{}}\n");
+    EXPECT_EQ(compact.err, "");
+
+    auto indented = run({"parse", "--indent", file});
+    EXPECT_EQ(indented.status, 0);
+    EXPECT_EQ(indented.out, "{\n  \"1\": \"\xC3\xA9\\ud800\",\n  \"b\": [\n    1.5,\n    true,\n    null\n  ],\n  \"a\": {}\n}\n");
+}
+
+TEST_F(CliParse, ReadsJsonLinesByNameAndAsFallback)
+{
+    EXPECT_EQ(run({"parse", write("log.ndjson", "{\"a\":1}\n\n[2]\n")}).out, "[{\"a\":1},[2]]\n");
+    EXPECT_EQ(run({"parse", write("app.log", "{\"a\":1}\n{\"a\":2}\n")}).out, "[{\"a\":1},{\"a\":2}]\n");
+    EXPECT_EQ(run({"parse", write("plain.log", "{\"a\":1}")}).out, "{\"a\":1}\n");
+}
+
+TEST_F(CliParse, StatsPrintOneLineOfFigures)
+{
+    std::string file = write("doc.json", "[1,2,{\"a\":\"x\"}]");
+    auto stats = run({"parse", "--stats", file});
+    EXPECT_EQ(stats.status, 0);
+    std::regex line(R"(size_bytes=15 values=5 read_ms=[0-9.]+ parse_ms=[0-9.]+ peak_rss_bytes=[1-9][0-9]*\n)");
+    EXPECT_TRUE(std::regex_match(stats.out, line)) << stats.out;
+}
+
+TEST_F(CliParse, FailuresHaveTheirMessagesAndExitStatuses)
+{
+    struct Case { std::vector<std::string> args; int status; std::string err; };
+    const Case cases[] = {
+        {{"parse", write("bad.json", "{\"a\":1,}")}, 1, "Parse error at line 1, column 8: PropertyNameExpected\n"},
+        {{"parse", write("bad.jsonl", "{}\n\n{\"a\":")}, 1, "Parse error at line 3, column 6: ValueExpected\n"},
+        {{"parse", write("latin1.json", "\"caf\xE9\"")}, 2, "file is not valid UTF-8\n"},
+        {{"parse", (m_dir / "missing.json").string()}, 2, "No such file or directory (os error 2)\n"},
+    };
+    for (const Case& c : cases) {
+        auto r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back();
+        EXPECT_EQ(r.err, c.err) << c.args.back();
+        EXPECT_EQ(r.out, "") << c.args.back();
+    }
+}
+
+TEST_F(CliParse, WrongUsagePrintsTheUsage)
+{
+    for (auto args : std::vector<std::vector<std::string>>{{}, {"parse"}, {"parse", "--bogus", "x.json"}, {"frobnicate"},
+                                                          {"parse", "--indent", "--stats", "x.json"}}) {
+        auto r = run(args);
+        EXPECT_EQ(r.status, 64);
+        EXPECT_NE(r.err.find("usage: zendrel-cli"), std::string::npos);
+    }
+}

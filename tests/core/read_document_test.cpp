@@ -1,0 +1,199 @@
+#include "core/read_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace zendrel;
+
+namespace zendrel {
+void PrintTo(const ParseError& e, std::ostream* os) { *os << e.text(); }
+} // namespace zendrel
+
+namespace {
+
+DocumentStore read(std::string_view name, std::string_view text)
+{
+    ReadResult r = readDocument(name, text);
+    if (!r.store) {
+        ADD_FAILURE() << name << ": " << r.error->text();
+        return readDocument("x.json", "null").store.value();
+    }
+    return std::move(*r.store);
+}
+
+ParseError readError(std::string_view name, std::string_view text)
+{
+    ReadResult r = readDocument(name, text);
+    EXPECT_FALSE(r.store) << "expected a parse error for " << name;
+    return r.error.value_or(ParseError{});
+}
+
+std::vector<std::string> keysOf(const DocumentStore& s, NodeId object)
+{
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < s.size(object); ++i) keys.emplace_back(s.key(s.child(object, i)));
+    return keys;
+}
+
+Path P(std::initializer_list<PathSegment> segments) { return Path(segments); }
+PathSegment K(const char* k) { return PathSegment::ofKey(k); }
+PathSegment I(std::uint64_t i) { return PathSegment::ofIndex(i); }
+
+} // namespace
+
+TEST(ReadDocument, ObjectKeysFollowKeyOrderAndRepeatedKeysKeepTheirFirstPlace)
+{
+    DocumentStore s = read("a.json", R"({"a":1,"b":2,"a":3})");
+    EXPECT_EQ(keysOf(s, s.root()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(s.number(*s.member(s.root(), "a")), 3);
+
+    DocumentStore t = read("a.json", R"({"b":1,"2":2,"a":3,"1":4,"01":5,"4294967295":6,"4294967294":7})");
+    EXPECT_EQ(keysOf(t, t.root()),
+              (std::vector<std::string>{"1", "2", "4294967294", "b", "a", "01", "4294967295"}));
+}
+
+TEST(ReadDocument, RepeatedKeyCanSwapAContainerForAScalar)
+{
+    DocumentStore s = read("a.json", R"({"x":{"y":[1,2]},"z":0,"x":"last"})");
+    EXPECT_EQ(keysOf(s, s.root()), (std::vector<std::string>{"x", "z"}));
+    EXPECT_EQ(s.string(*s.valueAt(P({K("x")}))), "last");
+}
+
+TEST(ReadDocument, NumbersAreNearestDoublesWithInfinitiesAndNegativeZero)
+{
+    DocumentStore s = read("n.json", "[1e400,-1e400,-0,12345678901234567890,0.1,1E3,2.5e-3,1e-400,-1e-400,0.000e999999]");
+    EXPECT_EQ(s.number(s.child(s.root(), 0)), INFINITY);
+    EXPECT_EQ(s.number(s.child(s.root(), 1)), -INFINITY);
+    EXPECT_TRUE(std::signbit(s.number(s.child(s.root(), 2))));
+    EXPECT_EQ(s.number(s.child(s.root(), 3)), 12345678901234567890.0);
+    EXPECT_EQ(s.number(s.child(s.root(), 4)), 0.1);
+    EXPECT_EQ(s.number(s.child(s.root(), 5)), 1000);
+    EXPECT_EQ(s.number(s.child(s.root(), 6)), 0.0025);
+    EXPECT_EQ(s.number(s.child(s.root(), 7)), 0);
+    EXPECT_TRUE(std::signbit(s.number(s.child(s.root(), 8))));
+    EXPECT_EQ(s.number(s.child(s.root(), 9)), 0);
+}
+
+TEST(ReadDocument, StringsDecodeEscapesAndKeepLoneSurrogates)
+{
+    DocumentStore s = read("s.json",
+                           R"(["plain","a\"b\\c\/\b\f\n\r\t","\u00e9\ud83d\ude00","\ud800","x\udc00y","caf\u00E9",{"k\u0041":1}])");
+    NodeId r = s.root();
+    EXPECT_EQ(s.string(s.child(r, 0)), "plain");
+    EXPECT_EQ(s.string(s.child(r, 1)), "a\"b\\c/\b\f\n\r\t");
+    EXPECT_EQ(s.string(s.child(r, 2)), "\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(s.string(s.child(r, 3)), "\xED\xA0\x80");
+    EXPECT_EQ(s.string(s.child(r, 4)), "x\xED\xB0\x80y");
+    EXPECT_EQ(s.string(s.child(r, 5)), "caf\xC3\xA9");
+    EXPECT_EQ(s.key(s.child(s.child(r, 6), 0)), "kA");
+}
+
+TEST(ReadDocument, ScalarRootsAndWhitespace)
+{
+    EXPECT_EQ(read("a.json", " \r\n\t42 \n").number(0), 42);
+    DocumentStore s = read("a.json", "\"only\"");
+    EXPECT_EQ(s.kind(s.root()), ValueKind::String);
+    EXPECT_EQ(s.string(s.root()), "only");
+    EXPECT_FALSE(s.readOnly());
+}
+
+TEST(ReadDocument, DeepNestingReadsWithoutRecursion)
+{
+    const int depth = 100000;
+    std::string text(depth, '[');
+    text.append(depth, ']');
+    DocumentStore s = read("deep.json", text);
+    NodeId n = s.root();
+    for (int i = 1; i < depth; ++i) n = s.child(n, 0);
+    EXPECT_EQ(s.size(n), 0u);
+
+    std::string unclosed(depth, '[');
+    ParseError e = readError("deep.json", unclosed);
+    EXPECT_EQ(e.message, "CloseBracketExpected");
+}
+
+TEST(ReadDocument, ValueAtAndSetValueAt)
+{
+    DocumentStore s = read("v.json", R"({"rows":[{"id":1,"name":"a"}],"s":"text"})");
+    EXPECT_EQ(s.number(*s.valueAt(P({K("rows"), I(0), K("id")}))), 1);
+    EXPECT_FALSE(s.valueAt(P({K("rows"), I(1)})));
+    EXPECT_FALSE(s.valueAt(P({K("rows"), K("0")})));
+    EXPECT_FALSE(s.valueAt(P({K("s"), I(0)})));
+    EXPECT_FALSE(s.valueAt(P({K("missing")})));
+    EXPECT_FALSE(s.valueAt(P({I(0)})));
+
+    EXPECT_EQ(s.setValueAt({}, Scalar::null()), "Cannot replace the root value");
+    EXPECT_EQ(s.setValueAt(P({K("s"), K("x")}), Scalar::null()), "Path does not resolve to a container");
+    EXPECT_EQ(s.setValueAt(P({K("rows"), I(0), K("name")}), Scalar::fromString("b\"c")), std::nullopt);
+    EXPECT_EQ(s.string(*s.valueAt(P({K("rows"), I(0), K("name")}))), "b\"c");
+    EXPECT_EQ(s.setValueAt(P({K("rows"), I(0), K("id")}), Scalar::fromBool(true)), std::nullopt);
+    EXPECT_EQ(s.kind(*s.valueAt(P({K("rows"), I(0), K("id")}))), ValueKind::Boolean);
+    // Key order and neighbours are untouched.
+    EXPECT_EQ(keysOf(s, *s.valueAt(P({K("rows"), I(0)}))), (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(s.string(*s.valueAt(P({K("s")}))), "text");
+}
+
+TEST(ReadDocument, ReplaceTextKeepsTheValues)
+{
+    DocumentStore s = read("v.json", R"({"a":"text"})");
+    s.replaceText(TextBuffer::fromString(R"({"a":"other"})"));
+    EXPECT_EQ(s.text(), R"({"a":"other"})");
+    EXPECT_EQ(s.string(*s.member(s.root(), "a")), "text");
+}
+
+TEST(ReadDocument, JsonLinesAndTheFallbackByName)
+{
+    DocumentStore lines = read("x.ndjson", "{\"a\":1}\r\n\r\n  \n[2]\r\n");
+    EXPECT_TRUE(lines.readOnly());
+    ASSERT_EQ(lines.size(lines.root()), 2u);
+    EXPECT_EQ(lines.kind(lines.child(lines.root(), 1)), ValueKind::Array);
+
+    // The same two lines in a .json file are an error on line 2.
+    ParseError e = readError("x.json", "{\"a\":1}\n{\"b\":2}\n");
+    EXPECT_EQ(e, (ParseError{2, 1, "EndOfFileExpected"}));
+
+    // U+FEFF: an error for .json, dropped by the JSON Lines fallback of other names.
+    std::string bom = "\xEF\xBB\xBF{\"a\":1}";
+    EXPECT_EQ(readError("x.json", bom), (ParseError{1, 1, "InvalidSymbol"}));
+    DocumentStore log = read("x.log", bom);
+    EXPECT_TRUE(log.readOnly());
+    EXPECT_EQ(log.size(log.root()), 1u);
+
+    // A valid document in a .log file is plain JSON and editable.
+    EXPECT_FALSE(read("x.LOG", "{\"a\":1}").readOnly());
+    EXPECT_TRUE(read("x.JSONL", "{\"a\":1}").readOnly());
+
+    for (const char* name : {"e.log", "e.jsonl", "e.ndjson"}) {
+        DocumentStore empty = read(name, " \n\t\r\n");
+        EXPECT_TRUE(empty.readOnly());
+        EXPECT_EQ(empty.kind(empty.root()), ValueKind::Array);
+        EXPECT_EQ(empty.size(empty.root()), 0u);
+    }
+}
+
+TEST(ReadDocument, ErrorsNameTheFirstFailingLine)
+{
+    struct Case { const char* name; const char* text; ParseError expected; };
+    const Case cases[] = {
+        {"e.json", "", {1, 1, "ValueExpected"}},
+        {"e.json", "   ", {1, 4, "ValueExpected"}},
+        {"e.jsonl", "{\"a\":1}\n\n{\"a\":", {3, 6, "ValueExpected"}},
+        {"e.txt", "{\n  \"a\": [1,,2]\n}", {1, 2, "CloseBraceExpected"}},
+        {"e.ndjson", "{\"a\":1}\r\n{\"a\":é}\r\n", {2, 6, "InvalidSymbol"}},
+        {"e.jsonl", "\"😀\" x", {1, 6, "InvalidSymbol"}},
+        {"e.jsonl", "\"😀\" 1", {1, 6, "EndOfFileExpected"}},
+        {"e.json", "{\"a\":1}\r\n  []", {2, 3, "EndOfFileExpected"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readError(c.name, c.text), c.expected) << c.name << " " << c.text;
+}
+
+TEST(ReadDocument, RejectsWhatStrictJsonRejects)
+{
+    const char* bad[] = {"[1,]", "{\"a\":1,}", "[01]", "[1.]", "[.5]", "[+1]", "[NaN]", "[Infinity]",
+                         "['a']", "[\"a\tb\"]", "[\"\\x\"]", "[\"\\u12\"]", "{\"a\" 1}", "[1 2]",
+                         "// c\n1", "[tru]", "nul", "[-]", "{\"a\":1}}", "\"abc", "[\"\\ud800\\u\"]"};
+    for (const char* text : bad) EXPECT_FALSE(readDocument("b.json", std::string_view(text)).store) << text;
+}
