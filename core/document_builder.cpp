@@ -1,5 +1,7 @@
 #include "core/document_builder.h"
 
+#include "core/wtf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -54,26 +56,6 @@ inline bool readHex4(const char* p, const char* end, unsigned& out)
     return true;
 }
 
-// Appends a code point as WTF-8 (lone surrogates are kept as three bytes).
-inline void appendCodePoint(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        out.push_back(char(0xC0 | cp >> 6));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(char(0xE0 | cp >> 12));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | cp >> 18));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Decodes the escapes of a string body [p, end) that is known to be well formed up to its
 // closing quote; returns the position of the closing quote, or nullptr on a bad escape or a
 // raw control character.
@@ -104,7 +86,7 @@ const char* decodeString(const char* p, const char* end, std::string& out)
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 p += 6;
             }
-            appendCodePoint(out, cp);
+            wtf8::appendCodePoint(out, cp); // a lone surrogate stays as its own three bytes
             break;
         }
         default: return nullptr;
