@@ -1,0 +1,111 @@
+#pragma once
+// The host's fixed table of named commands: the interface layer's only route to files, the
+// credential store and the network. Tests of the interface run against a fake implementation.
+
+#include "core/text_buffer.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace zendrel {
+
+// Answer of a command that answers nothing.
+using Nothing = std::monostate;
+
+// A command's answer: a value, or the failure `E` (one message text for every command but
+// llm_complete). Never throws; check ok() before value().
+template <class T, class E = QString>
+class CommandResult {
+public:
+    CommandResult(T value) : m_value(std::move(value)) {}
+    static CommandResult failure(E error)
+    {
+        CommandResult result;
+        result.m_error = std::move(error);
+        return result;
+    }
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+    T& value() { return *m_value; }
+    const T& value() const { return *m_value; }
+    // The failure; default-constructed when ok().
+    const E& error() const { return m_error; }
+
+private:
+    CommandResult() = default;
+    std::optional<T> m_value;
+    E m_error{};
+};
+
+// `stat_doc` result. `stamp` is "{size}:{seconds}:{nanos}", or none when the last-write time
+// cannot be read or lies before 1970.
+struct StatDocResult {
+    std::uint64_t size = 0;
+    std::optional<QString> stamp;
+};
+
+// `read_doc` result. `text` is the whole file, already checked to be valid UTF-8, shared
+// without copying (a leading byte-order mark stays in it).
+struct ReadDocResult {
+    Text text;
+    std::optional<QString> stamp;
+};
+
+// `write_doc` result: `status` is "saved" (with `stamp`) or "conflict" (without).
+struct WriteDocResult {
+    QString status;
+    std::optional<QString> stamp;
+};
+
+// Failure record of `llm_complete`: one of its eight codes and a message.
+struct LlmError {
+    QString code;
+    QString message;
+};
+
+// The command table. File commands (`stat_doc`, `read_doc`, `write_doc`,
+// `write_export_bytes`) keep no state and may be called from any thread, so a worker can read
+// or write a large file without blocking the window; `take_pending_opens` may be called from
+// any thread too. `keychain_*` and `llm_complete` block; call them off the GUI thread.
+class CommandTable : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~CommandTable() override = default;
+
+    // Size and stamp of the file at the absolute `path`.
+    virtual CommandResult<StatDocResult> stat_doc(const QString& path) = 0;
+    // The whole file as strict UTF-8 text with the stamp taken after the read.
+    virtual CommandResult<ReadDocResult> read_doc(const QString& path) = 0;
+    // Writes `text` atomically (temporary file, flush, rename). With an `expectedStamp`,
+    // answers "conflict" and writes nothing unless the file's current stamp equals it;
+    // std::nullopt skips the check.
+    virtual CommandResult<WriteDocResult> write_doc(const QString& path, const Text& text,
+                                                    const std::optional<QString>& expectedStamp) = 0;
+    // Decodes standard base64 `dataB64` and writes the bytes straight to `path`.
+    virtual CommandResult<Nothing> write_export_bytes(const QString& path, const QString& dataB64) = 0;
+
+    // Hands out every queued open path in queue order and empties the queue. Never fails.
+    virtual QStringList take_pending_opens() = 0;
+
+    // Whether the credential store holds the API key.
+    virtual CommandResult<bool> keychain_has() = 0;
+    virtual CommandResult<Nothing> keychain_set(const QString& key) = 0;
+    virtual CommandResult<Nothing> keychain_delete() = 0;
+
+    // One completion with the stored key; the text of the answer or an LlmError.
+    virtual CommandResult<QString, LlmError> llm_complete(const QString& system, const QString& user) = 0;
+
+signals:
+    // The event `pending-open`: paths were added to the queue; call take_pending_opens().
+    void pendingOpen();
+};
+
+} // namespace zendrel
