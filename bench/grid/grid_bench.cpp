@@ -1,0 +1,105 @@
+// Grid view timings: render at opening (budgeted expansion), render after full expansion (chunks
+// closed as the product leaves them, and, for documents up to 400,000 values, with every chunk
+// open), and one viewport paint scrolled to the middle, on a generated document of about
+// 250,000 values (or a file given as the first argument). The yardstick, measured in
+// the same run, is writing the whole document's compact JSON text once.
+#include "core/read_document.h"
+#include "core/text_forms.h"
+#include "sample_documents.h"
+#include "views/grid_model.h"
+#include "views/grid_view.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+using namespace zendrel;
+
+namespace {
+
+template <typename F>
+double medianMs(int runs, F&& f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void openAllChunks(const DocumentStore& store, ViewState& state)
+{
+    // Every expanded container of more than 1000 children gets all its chunks opened.
+    for (const std::string& key : std::vector<std::string>(state.expanded.begin(), state.expanded.end())) {
+        std::optional<NodeId> node = store.valueAt(*pathFromKey(key));
+        if (node && store.size(*node) > kChunkSize)
+            for (std::size_t s = 0; s < store.size(*node); s += kChunkSize)
+                state.expandedChunks.insert(chunkKey(key, s));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::string text;
+    std::string name = "generated.json";
+    if (argc > 1) {
+        std::ifstream in(argv[1], std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+        name = argv[1];
+    } else {
+        text = samples::records(23000);
+    }
+    ReadResult result = readDocument(name, std::string_view(text));
+    if (!result.store) {
+        std::fprintf(stderr, "document does not parse\n");
+        return 1;
+    }
+    DocumentStore store = std::move(*result.store);
+    std::printf("document: %zu bytes, %zu values\n", text.size(), store.valueCount());
+
+    double yardstick = medianMs(3, [&] { volatile std::size_t n = jsonText(store, store.root()).size(); (void)n; });
+    std::printf("yardstick (compact JSON text of the document): %.1f ms\n", yardstick);
+
+    GridTabState tab;
+    budgetedExpansion(store, store.root(), {}, tab.view);
+    GridView view;
+    view.resize(1280, 800);
+    view.setDocument(&store, &tab);
+    double opening = medianMs(5, [&] { view.render(); });
+    std::printf("render at opening: %.2f ms (%zu boxes), ratio %.3f\n", opening, view.displayList().boxes().size(),
+                opening / yardstick);
+
+    std::size_t closed = fullExpansion(store, store.root(), {}, tab.view);
+    double expanded = medianMs(3, [&] { view.render(); });
+    std::printf("render after full expansion (%zu chunks stay closed): %.1f ms (%zu boxes), ratio %.3f\n", closed,
+                expanded, view.displayList().boxes().size(), expanded / yardstick);
+    if (store.valueCount() <= 400000) {
+        openAllChunks(store, tab.view);
+        double full = medianMs(3, [&] { view.render(); });
+        std::printf("render after full expansion with every chunk open: %.1f ms (%zu boxes, %d px high), ratio %.2f\n",
+                    full, view.displayList().boxes().size(), view.displayList().height(), full / yardstick);
+    }
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    double paint = medianMs(20, [&] { view.viewport()->render(&image); });
+    std::printf("one viewport paint in the middle: %.2f ms, ratio %.4f\n", paint, paint / yardstick);
+    return 0;
+}

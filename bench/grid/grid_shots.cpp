@@ -1,0 +1,119 @@
+// Renders the grid view offscreen on sample documents in both palettes and saves PNGs, for
+// looking at what a person sees: grid_shots <output folder>.
+#include "core/read_document.h"
+#include "sample_documents.h"
+#include "views/grid_model.h"
+#include "views/grid_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <functional>
+
+using namespace zendrel;
+
+namespace {
+
+struct Shot {
+    const char* name;
+    std::string json;
+    std::function<void(GridView&, GridTabState&, const DocumentStore&)> setUp;
+};
+
+void save(const QString& dir, const Shot& shot, bool dark)
+{
+    ReadResult result = readDocument("sample.json", std::string_view(shot.json));
+    if (!result.store) {
+        std::fprintf(stderr, "%s: does not parse\n", shot.name);
+        return;
+    }
+    DocumentStore store = std::move(*result.store);
+    GridTabState tab;
+    budgetedExpansion(store, store.root(), {}, tab.view);
+    GridView view;
+    view.resize(1100, 640);
+    view.setFileName(QStringLiteral("sample.json"));
+    view.setDark(dark);
+    view.setDocument(&store, &tab);
+    view.show();
+    QApplication::processEvents();
+    if (shot.setUp)
+        shot.setUp(view, tab, store);
+    QApplication::processEvents();
+    QString file = QStringLiteral("%1/grid-%2-%3.png").arg(dir, QString::fromLatin1(shot.name), dark ? "dark" : "light");
+    view.grab().save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots");
+    QDir().mkpath(dir);
+    std::vector<Shot> shots;
+    shots.push_back({"table", samples::records(300), [](GridView& v, GridTabState& t, const DocumentStore&) {
+        t.view.expanded.insert(R"(["records",1,"address"])");
+        t.view.expanded.insert(R"(["records",2,"tags"])");
+        t.view.sort[R"(["records"])"] = {"id", SortDir::Asc};
+        t.view.colFilters[R"(["records"])"]["active"] = {"b:false"};
+        t.selection.rows = {R"(["records",4])", R"(["records",5])"};
+        GridMarkInputs marks;
+        marks.matchKeys = std::make_shared<KeySet>(KeySet{R"(["records",7,"name"])", R"(["records",1,"address","city"])"});
+        marks.currentMatchKey = R"(["records",7,"name"])";
+        marks.diagnosticKeys = std::make_shared<KeySet>(KeySet{R"(["records",2,"score"])"});
+        marks.diagnosticAncestorKeys = std::make_shared<KeySet>(KeySet{"[]", R"(["records"])", R"(["records",2])"});
+        v.setMarkInputs(marks);
+        v.render();
+    }});
+    shots.push_back({"table-nested", samples::records(40), [](GridView& v, GridTabState& t, const DocumentStore&) {
+        t.view.expanded.insert(R"(["records",0,"address"])");
+        t.view.expanded.insert(R"(["records",1,"tags"])");
+        t.view.expanded.insert(R"(["records",1,"address"])");
+        v.render();
+        v.horizontalScrollBar()->setValue(v.horizontalScrollBar()->maximum());
+    }});
+    shots.push_back({"search-filter", samples::deepConfig(), [](GridView& v, GridTabState& t, const DocumentStore&) {
+        KeySet matches{R"(["service","image","tag"])", R"(["database","replicas",1,"host"])"};
+        KeySet ancestors{"[]", R"(["service"])", R"(["service","image"])", R"(["database"])", R"(["database","replicas"])",
+                         R"(["database","replicas",1])"};
+        t.view.filter = FilterRecord{matches, ancestors, false};
+        GridMarkInputs marks;
+        marks.matchKeys = std::make_shared<KeySet>(matches);
+        marks.currentMatchKey = R"(["database","replicas",1,"host"])";
+        v.setMarkInputs(marks);
+        v.render();
+    }});
+    shots.push_back({"config", samples::deepConfig(), [](GridView& v, GridTabState&, const DocumentStore&) {
+        v.expandAll();
+    }});
+    shots.push_back({"config-collapsed", samples::deepConfig(), [](GridView& v, GridTabState& t, const DocumentStore&) {
+        t.view.expanded = {"[]", R"(["service"])", R"(["database"])"};
+        v.render();
+    }});
+    shots.push_back({"scalar", R"("A root that is a single string value")", {}});
+    shots.push_back({"collapsed-root", samples::deepConfig(), [](GridView& v, GridTabState& t, const DocumentStore&) {
+        t.view.expanded.clear();
+        v.render();
+    }});
+    shots.push_back({"flipped", samples::records(6), [](GridView& v, GridTabState& t, const DocumentStore&) {
+        t.view.flipped.insert(R"(["records"])");
+        v.render();
+    }});
+    shots.push_back({"chunks", samples::records(2500), [](GridView& v, GridTabState& t, const DocumentStore&) {
+        t.view.expandedChunks.insert(R"(["records"]#1000)");
+        t.view.sort[R"(["records"])"] = {"score", SortDir::Desc};
+        v.render();
+        v.verticalScrollBar()->setValue(0);
+    }});
+    for (const Shot& shot : shots) {
+        save(dir, shot, false);
+        save(dir, shot, true);
+    }
+    return 0;
+}

@@ -1,0 +1,336 @@
+// Tests of the grid model: auto-tables, columns, row order, filters, chunks and expansions.
+#include "core/read_document.h"
+#include "views/grid_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zendrel {
+namespace {
+
+DocumentStore parse(const std::string& json)
+{
+    ReadResult result = readDocument("t.json", std::string_view(json));
+    if (!result.store)
+        ADD_FAILURE() << "parse failed: " << json.substr(0, 200);
+    return std::move(*result.store);
+}
+
+NodeId at(const DocumentStore& store, const std::string& key)
+{
+    std::optional<NodeId> node = store.valueAt(*pathFromKey(key));
+    EXPECT_TRUE(node.has_value()) << key;
+    return node.value_or(store.root());
+}
+
+std::string rowsJson(int n, const std::string& (*)(int) = nullptr)
+{
+    std::string json = "[";
+    for (int i = 0; i < n; ++i)
+        json += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + ",\"v\":" + std::to_string(i * 10) + "}";
+    return json + "]";
+}
+
+TEST(GridModel, tableCandidatesAndTheAutoTableRule)
+{
+    struct Case { const char* json; bool candidate; bool tableByDefault; };
+    const Case cases[] = {
+        {"[{\"a\":1}]", true, false},
+        {"[{\"a\":1},{\"b\":2}]", true, true},
+        {"[]", false, false},
+        {"[1,2,3]", false, false},
+        {"[{\"a\":1},null]", false, false},
+        {"[{\"a\":1},[1]]", false, false},
+        {"{\"a\":1}", false, false},
+    };
+    for (const Case& c : cases) {
+        DocumentStore store = parse(c.json);
+        ViewState state;
+        EXPECT_EQ(isTableCandidate(store, store.root()), c.candidate) << c.json;
+        EXPECT_EQ(shownAsTable(state, "[]", store, store.root()), c.tableByDefault) << c.json;
+        state.tableOff.insert("[]");
+        EXPECT_EQ(shownAsTable(state, "[]", store, store.root()), c.candidate && !c.tableByDefault) << c.json;
+    }
+}
+
+TEST(GridModel, unionColumnsFollowKeyOrderRowByRow)
+{
+    DocumentStore store = parse(R"([{"b":1,"a":2},{"c":3,"a":4,"10":5,"2":6}])");
+    EXPECT_EQ(unionColumns(store, store.root()), (std::vector<std::string>{"b", "a", "2", "10", "c"}));
+}
+
+TEST(GridModel, compareValuesByKindThenText)
+{
+    DocumentStore store = parse(R"([10, "9", 2, true, false, [1,[2,null],"x"], "1,2,,x", {"a":1}, "[object Object]",
+        "\uffff", "\ud83d\ude00", null, "null", "ab", "a"])");
+    auto cmp = [&](int a, int b) { return compareValues(store, store.child(store.root(), a), store.child(store.root(), b)); };
+    EXPECT_GT(cmp(0, 2), 0);  // 10 > 2 numerically
+    EXPECT_LT(cmp(0, 1), 0);  // the number 10 sorts before the string 9
+    EXPECT_GT(cmp(3, 4), 0);  // false before true
+    EXPECT_EQ(cmp(5, 6), 0);  // an array compares as its items joined by ",", null empty
+    EXPECT_EQ(cmp(7, 8), 0);  // an object compares as [object Object]
+    EXPECT_GT(cmp(9, 10), 0); // UTF-16 order: U+FFFF after the surrogate pair of U+1F600
+    EXPECT_EQ(cmp(11, 12), 0);
+    EXPECT_GT(cmp(13, 14), 0); // a proper prefix sorts first
+}
+
+TEST(GridModel, compareUtf16HandlesLoneSurrogatesAndPairs)
+{
+    std::string lone = "\xED\xA0\xBD";       // lone U+D83D
+    std::string pair = "\xF0\x9F\x98\x80";    // U+1F600 = D83D DE00
+    EXPECT_LT(compareUtf16(lone, pair), 0);   // a proper prefix in UTF-16
+    EXPECT_LT(compareUtf16(pair, "\xEE\x80\x80"), 0); // U+E000 sorts after any surrogate
+    EXPECT_EQ(compareUtf16("abc", "abc"), 0);
+}
+
+TEST(GridModel, sortRowsPutsAbsentLastAndKeepsTiesInIndexOrder)
+{
+    DocumentStore mixed = parse(R"([{"v":3},{"v":"x"},{"w":1},{"v":1},{"v":null}])");
+    EXPECT_EQ(sortRows(mixed, mixed.root(), "v", SortDir::Asc), (RowOrder{3, 0, 4, 1, 2}));
+    EXPECT_EQ(sortRows(mixed, mixed.root(), "v", SortDir::Desc), (RowOrder{1, 4, 0, 3, 2}));
+
+    DocumentStore ties = parse(R"([{"v":1},{"v":2},{"v":1},{},{"v":2}])");
+    EXPECT_EQ(sortRows(ties, ties.root(), "v", SortDir::Desc), (RowOrder{1, 4, 0, 2, 3}));
+    EXPECT_EQ(sortRows(ties, ties.root(), "v", SortDir::Asc), (RowOrder{0, 2, 1, 4, 3}));
+}
+
+TEST(GridModel, rowOrderIgnoresASortOnAMissingColumn)
+{
+    DocumentStore store = parse(R"([{"v":2},{"v":1}])");
+    ViewState state;
+    state.sort["[]"] = {"nope", SortDir::Desc};
+    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0, 1}));
+    EXPECT_TRUE(state.sort.contains("[]")); // kept, only ignored
+    state.sort["[]"] = {"v", SortDir::Asc};
+    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{1, 0}));
+}
+
+TEST(GridModel, valueKeysOfEveryKindOfCell)
+{
+    DocumentStore store = parse(R"([{"s":"a b","n":1.50,"t":true,"f":false,"z":null,"o":{},"a":[]}])");
+    NodeId row = store.child(store.root(), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"s", "s:a b"}, {"n", "n:1.5"}, {"t", "b:true"}, {"f", "b:false"},
+        {"z", "null"}, {"o", "container"}, {"a", "container"}, {"missing", "absent"},
+    };
+    for (auto [column, key] : cases)
+        EXPECT_EQ(valueKey(store, row, column), key) << column;
+}
+
+TEST(GridModel, columnFiltersCombineByAndAndArePrunedToUnionColumns)
+{
+    DocumentStore store = parse(R"([{"a":1,"b":"x"},{"a":2,"b":"y"},{"a":1},{"a":2,"b":"x"}])");
+    ViewState state;
+    state.colFilters["[]"]["a"] = {"n:2"};
+    state.colFilters["[]"]["b"] = {"absent"};
+    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0}));
+    state.colFilters["[]"]["a"].clear(); // an empty set excludes nothing
+    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0, 1, 3}));
+
+    state.colFilters["[]"].clear();
+    state.colFilters["[]"]["gone"] = {"n:1"};
+    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0, 1, 2, 3}));
+    EXPECT_FALSE(state.colFilters.contains("[]"));
+}
+
+TEST(GridModel, profiledRowsAreTheVisibleRowsUnsorted)
+{
+    DocumentStore store = parse(R"([{"a":3},{"a":1},{"a":2}])");
+    ViewState state;
+    state.sort["[]"] = {"a", SortDir::Asc};
+    state.colFilters["[]"]["a"] = {"n:2"};
+    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{1, 0}));
+    EXPECT_EQ(profiledRows(state, "[]", store, store.root()), (RowOrder{0, 1}));
+}
+
+TEST(GridModel, textSearchHidesChildrenOfAMatchedObjectButAQueryShowsThem)
+{
+    DocumentStore store = parse(R"({"x":{"p":1,"q":{"r":2}},"y":3})");
+    Path x{PathSegment::ofKey("x")};
+    ViewState search;
+    search.filter = FilterRecord{{R"(["x"])"}, {"[]"}, false};
+    search.expanded.insert(R"(["x"])");
+    EXPECT_TRUE(filterChildren(search, store, at(store, R"(["x"])"), x).empty());
+    EXPECT_EQ(filterChildren(search, store, store.root(), {}), (std::vector<std::uint32_t>{0}));
+
+    ViewState query = search;
+    query.filter->subtrees = true;
+    EXPECT_EQ(filterChildren(query, store, at(store, R"(["x"])"), x).size(), 2u);
+    Path r{PathSegment::ofKey("x"), PathSegment::ofKey("q"), PathSegment::ofKey("r")};
+    EXPECT_TRUE(visibleUnderFilter(query, R"(["x","q","r"])", r));
+    EXPECT_FALSE(visibleUnderFilter(search, R"(["x","q","r"])", r));
+    EXPECT_FALSE(visibleUnderFilter(query, R"(["y"])", {PathSegment::ofKey("y")}));
+}
+
+TEST(GridModel, filterRecordOnTablesAndWithoutMatches)
+{
+    DocumentStore store = parse(R"({"t":[{"a":1},{"a":2},{"a":3}]})");
+    NodeId table = at(store, R"(["t"])");
+    ViewState state;
+    state.filter = FilterRecord{{R"(["t"])"}, {"[]"}, false};
+    EXPECT_EQ(visibleRowOrder(state, R"(["t"])", store, table).size(), 3u); // a matched table shows all rows
+    state.filter = FilterRecord{{R"(["t",1,"a"])"}, {"[]", R"(["t"])", R"(["t",1])"}, false};
+    EXPECT_EQ(visibleRowOrder(state, R"(["t"])", store, table), (RowOrder{1}));
+    EXPECT_TRUE(isExpanded(state, R"(["t"])"));
+
+    state.filter = FilterRecord{};
+    EXPECT_TRUE(filterChildren(state, store, store.root(), {}).empty());
+    EXPECT_TRUE(visibleRowOrder(state, R"(["t"])", store, table).empty());
+}
+
+TEST(GridModel, chunkKeysAndDescendantKeys)
+{
+    EXPECT_EQ(chunkKey(R"(["a#b"])", 2000), R"(["a#b"]#2000)");
+    EXPECT_EQ(chunkContainer(R"(["a#b"]#2000)"), R"(["a#b"])");
+    EXPECT_EQ(childKey("[]", "a\"b"), R"(["a\"b"])");
+    EXPECT_EQ(childKey(R"(["a"])", 3), R"(["a",3])");
+    EXPECT_TRUE(isProperDescendantKey(R"(["a",3])", R"(["a"])"));
+    EXPECT_FALSE(isProperDescendantKey(R"(["ab"])", R"(["a"])"));
+    EXPECT_FALSE(isProperDescendantKey(R"(["a"])", R"(["a"])"));
+    EXPECT_TRUE(isProperDescendantKey(R"([0])", "[]"));
+    EXPECT_FALSE(isProperDescendantKey("[]", "[]"));
+}
+
+TEST(GridModel, budgetedExpansionOfALargeRootArrayExpandsOnlyTheRoot)
+{
+    DocumentStore store = parse(rowsJson(3000));
+    ViewState state;
+    budgetedExpansion(store, store.root(), {}, state);
+    EXPECT_EQ(state.expanded, KeySet{"[]"});
+    EXPECT_TRUE(state.expandedChunks.empty());
+}
+
+TEST(GridModel, budgetedExpansionSkipsWhatDoesNotFitAndGoesOn)
+{
+    std::string json = R"({"first":[)";
+    for (int i = 0; i < 1000; ++i)
+        json += i ? ",[1,2,3,4,5]" : "[1,2,3,4,5]";
+    json += R"(],"second":{"a":1,"b":2,"c":3}})";
+    DocumentStore store = parse(json);
+    ViewState state;
+    budgetedExpansion(store, store.root(), {}, state);
+    EXPECT_TRUE(state.expanded.contains("[]"));
+    EXPECT_TRUE(state.expanded.contains(R"(["first"])"));
+    EXPECT_TRUE(state.expanded.contains(R"(["first",798])"));
+    EXPECT_FALSE(state.expanded.contains(R"(["first",799])"));
+    EXPECT_TRUE(state.expanded.contains(R"(["second"])"));
+    EXPECT_EQ(state.expanded.size(), 2u + 799u + 1u);
+}
+
+TEST(GridModel, budgetedExpansionDoesNotDescendIntoTables)
+{
+    DocumentStore store = parse(R"({"t":[{"o":{"x":1}},{"o":{"x":2}}],"u":[{"o":{"x":1}}]})");
+    ViewState state;
+    budgetedExpansion(store, store.root(), {}, state);
+    EXPECT_TRUE(state.expanded.contains(R"(["t"])"));
+    EXPECT_FALSE(state.expanded.contains(R"(["t",0])"));
+    EXPECT_TRUE(state.expanded.contains(R"(["u",0,"o"])")); // one row is no table
+}
+
+TEST(GridModel, revealOpensTheChunkOfTheRowsPosition)
+{
+    DocumentStore store = parse(R"({"t":)" + rowsJson(3000) + "}");
+    ViewState state;
+    state.sort[R"(["t"])"] = {"v", SortDir::Desc};
+    reveal(state, store, {PathSegment::ofKey("t"), PathSegment::ofIndex(2499), PathSegment::ofKey("id")});
+    EXPECT_EQ(state.expandedChunks, KeySet{R"(["t"]#0)"});
+    EXPECT_TRUE(state.expanded.contains("[]"));
+    EXPECT_TRUE(state.expanded.contains(R"(["t"])"));
+    EXPECT_TRUE(state.expanded.contains(R"(["t",2499])"));
+    EXPECT_FALSE(state.expanded.contains(R"(["t",2499,"id"])"));
+
+    ViewState unsorted;
+    reveal(unsorted, store, {PathSegment::ofKey("t"), PathSegment::ofIndex(1499)});
+    EXPECT_EQ(unsorted.expandedChunks, KeySet{R"(["t"]#1000)"});
+
+    ViewState filtered;
+    filtered.colFilters[R"(["t"])"]["id"] = {"n:1499"};
+    reveal(filtered, store, {PathSegment::ofKey("t"), PathSegment::ofIndex(1499)});
+    EXPECT_TRUE(filtered.expandedChunks.empty()); // a filtered-out row has no position
+}
+
+TEST(GridModel, revealInALargeObjectUsesKeyOrder)
+{
+    std::string json = "{";
+    for (int i = 0; i < 1500; ++i)
+        json += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    DocumentStore store = parse(json + "}");
+    ViewState state;
+    reveal(state, store, {PathSegment::ofKey("k1200")});
+    EXPECT_EQ(state.expandedChunks, KeySet{"[]#1000"});
+}
+
+TEST(GridModel, collapseChildrenKeepsTheContainerAndDropsItsDescendants)
+{
+    ViewState state;
+    state.expanded = {"[]", R"(["a"])", R"(["a",0])", R"(["ab"])"};
+    state.expandedChunks = {R"(["a"]#0)", R"(["a",0]#1000)", R"(["ab"]#0)"};
+    collapseChildren(state, R"(["a"])");
+    EXPECT_EQ(state.expanded, (KeySet{"[]", R"(["a"])", R"(["ab"])"}));
+    EXPECT_EQ(state.expandedChunks, KeySet{R"(["ab"]#0)"});
+    collapseChildren(state, "[]");
+    EXPECT_EQ(state.expanded, KeySet{"[]"});
+    EXPECT_TRUE(state.expandedChunks.empty());
+}
+
+TEST(GridModel, descendantCountStopsJustPastTheLimit)
+{
+    DocumentStore store = parse(R"({"a":[1,2,[3,4]],"b":{"c":null}})");
+    EXPECT_EQ(descendantCount(store, store.root(), 100), 2u + 3u + 2u + 1u);
+    std::size_t capped = descendantCount(store, store.root(), 3);
+    EXPECT_GT(capped, 3u);
+    EXPECT_LT(capped, 8u);
+    EXPECT_EQ(descendantCount(store, at(store, R"(["b","c"])"), 100), 0u);
+}
+
+TEST(GridModel, fullExpansionCountsClosedChunks)
+{
+    DocumentStore store = parse(rowsJson(2500));
+    ViewState state;
+    std::size_t closed = fullExpansion(store, store.root(), {}, state);
+    EXPECT_EQ(closed, 3u);
+    EXPECT_EQ(state.expanded.size(), 2501u);
+    EXPECT_TRUE(state.expandedChunks.empty());
+    EXPECT_EQ(expandAllNotice(closed, PlainTextLocale::instance()),
+              "Expanded all containers. 3 chunks remain collapsed to keep rendering responsive.");
+    EXPECT_EQ(expandAllNotice(1, PlainTextLocale::instance()),
+              "Expanded all containers. 1 chunk remains collapsed to keep rendering responsive.");
+    EXPECT_EQ(expandAllNotice(0, PlainTextLocale::instance()), "");
+
+    state.expandedChunks.insert("[]#1000");
+    EXPECT_EQ(fullExpansion(store, store.root(), {}, state), 2u);
+    state.filter = FilterRecord{{"[0]"}, {"[]"}, false}; // only one visible row: no chunks
+    EXPECT_EQ(fullExpansion(store, store.root(), {}, state), 0u);
+}
+
+TEST(GridModel, walksSurviveDeepNesting)
+{
+    const int depth = 100000;
+    std::string json(depth, '[');
+    json += std::string(depth, ']');
+    DocumentStore store = parse(json);
+    ViewState state;
+    budgetedExpansion(store, store.root(), {}, state);
+    EXPECT_EQ(state.expanded.size(), 5000u); // each level costs one child
+    EXPECT_EQ(descendantCount(store, store.root(), 1000000), std::size_t(depth - 1));
+    // Full expansion stops at a fixed depth: path keys grow with depth, so expanding every
+    // level of such a document would need memory quadratic in its depth.
+    ViewState all;
+    EXPECT_EQ(fullExpansion(store, store.root(), {}, all), 0u);
+    EXPECT_EQ(all.expanded.size(), kFullExpansionDepth + 1);
+    collapseChildren(all, "[]");
+    EXPECT_EQ(all.expanded.size(), 1u);
+}
+
+TEST(GridModel, plainLocaleGroupsDigits)
+{
+    const PlainTextLocale& locale = PlainTextLocale::instance();
+    EXPECT_EQ(locale.groupDigits(0), "0");
+    EXPECT_EQ(locale.groupDigits(999), "999");
+    EXPECT_EQ(locale.groupDigits(1000), "1,000");
+    EXPECT_EQ(locale.groupDigits(1234567), "1,234,567");
+}
+
+} // namespace
+} // namespace zendrel

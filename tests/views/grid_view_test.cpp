@@ -1,0 +1,508 @@
+// Tests of the grid view on the offscreen platform: what a render draws (through the display
+// list), the gestures and the expansion commands.
+#include "core/read_document.h"
+#include "views/grid_builder.h"
+#include "views/grid_model.h"
+#include "views/grid_view.h"
+#include "views/qt_text_locale.h"
+
+#include <QLocale>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zendrel {
+namespace {
+
+std::string rowsJson(int n)
+{
+    std::string json = "[";
+    for (int i = 0; i < n; ++i)
+        json += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + ",\"v\":" + std::to_string(i * 10) + "}";
+    return json + "]";
+}
+
+class Grid {
+public:
+    explicit Grid(const std::string& json, bool opened = true)
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ReadResult result = readDocument("t.json", std::string_view(json));
+        EXPECT_TRUE(result.store.has_value());
+        store = std::move(*result.store);
+        if (opened)
+            budgetedExpansion(store, store.root(), {}, tab.view);
+        view.resize(1200, 800);
+        view.setFileName(QStringLiteral("data.json"));
+        view.setDocument(&store, &tab);
+    }
+
+    const DisplayList& list() const { return view.displayList(); }
+    std::vector<const DisplayBox*> boxes(BoxKind kind) const
+    {
+        std::vector<const DisplayBox*> out;
+        for (const DisplayBox& b : list().boxes())
+            if (b.kind == kind)
+                out.push_back(&b);
+        return out;
+    }
+    const DisplayBox* find(BoxKind kind, const QString& text) const
+    {
+        for (const DisplayBox& b : list().boxes())
+            if (b.kind == kind && (b.text == text || b.detail == text))
+                return &b;
+        return nullptr;
+    }
+    const DisplayBox* first(BoxKind kind, const std::string& key = {}) const
+    {
+        for (const DisplayBox& b : list().boxes())
+            if (b.kind == kind && (key.empty() || list().keyOf(b) == key))
+                return &b;
+        return nullptr;
+    }
+    void click(const DisplayBox* box, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        ASSERT_NE(box, nullptr);
+        view.clickAt(box->rect.center(), mods);
+    }
+    QStringList gutters() const
+    {
+        QStringList out;
+        for (const DisplayBox* b : boxes(BoxKind::RowGutter))
+            out << b->text;
+        return out;
+    }
+    QStringList texts(BoxKind kind) const
+    {
+        QStringList out;
+        for (const DisplayBox* b : boxes(kind))
+            out << (b->text.isEmpty() ? b->detail : b->text);
+        return out;
+    }
+
+    DocumentStore store;
+    GridTabState tab;
+    GridView view;
+};
+
+TEST(GridView, rootStringIsOneValueCellThatOpensTheEditor)
+{
+    Grid g(R"("hello")");
+    ASSERT_EQ(g.list().boxes().size(), 1u);
+    const DisplayBox& cell = g.list().boxes()[0];
+    EXPECT_EQ(cell.kind, BoxKind::ValueCell);
+    EXPECT_EQ(cell.text, QStringLiteral("hello"));
+    std::optional<Path> edited;
+    g.view.editCell = [&](const Path& p, const QRect&) { edited = p; };
+    g.view.doubleClickAt(cell.rect.center());
+    ASSERT_TRUE(edited.has_value());
+    EXPECT_TRUE(edited->empty());
+}
+
+TEST(GridView, collapsedObjectRootShowsFileNameAndPreviewThenExpands)
+{
+    Grid g(R"({"a":1,"b":{"c":[1,2]}})", false);
+    EXPECT_EQ(g.texts(BoxKind::KeyCell), QStringList{"data.json"});
+    const DisplayBox* preview = g.first(BoxKind::PreviewCell);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text, QStringLiteral(R"({"a": 1, "b": {"c": ["..."]}})"));
+    g.click(g.first(BoxKind::DropButton));
+    EXPECT_TRUE(g.tab.view.expanded.contains(R"(["b","c"])")); // budgeted expansion, not one level
+    EXPECT_NE(g.first(BoxKind::Block, "[]"), nullptr);
+    EXPECT_EQ(g.tab.statusPath, "$");
+}
+
+TEST(GridView, absentCellsAreTintedAndDifferFromNull)
+{
+    Grid g(R"([{"id":1,"n":null},{"id":2},{"n":3},{"id":4},{"id":5}])");
+    EXPECT_EQ(g.gutters(), (QStringList{"{ } 1", "{ } 2", "{ } 3", "{ } 4", "{ } 5"}));
+    std::vector<const DisplayBox*> absent = g.boxes(BoxKind::AbsentCell);
+    ASSERT_EQ(absent.size(), 4u); // row 3 lacks id; rows 2, 4, 5 lack n
+    const DisplayBox* row3 = g.find(BoxKind::RowGutter, "{ } 3");
+    const DisplayBox* idHeader = g.find(BoxKind::HeaderCell, "id");
+    bool found = false;
+    for (const DisplayBox* b : absent)
+        found |= b->rect.top() == row3->rect.top() && b->rect.left() == idHeader->rect.left();
+    EXPECT_TRUE(found);
+    const DisplayBox* null = g.first(BoxKind::ValueCell, R"([0,"n"])");
+    ASSERT_NE(null, nullptr);
+    EXPECT_EQ(null->valueKind, ValueKind::Null);
+}
+
+TEST(GridView, flipControlFollowsTheThousandRowLimit)
+{
+    Grid small(rowsJson(1000));
+    const DisplayBox* flip = small.first(BoxKind::FlipControl);
+    ASSERT_NE(flip, nullptr);
+    EXPECT_EQ(flip->tooltip, QStringLiteral("Flip rows/columns"));
+    small.click(flip);
+    EXPECT_TRUE(small.tab.view.flipped.contains("[]"));
+    EXPECT_EQ(small.boxes(BoxKind::LineLabel).size(), 2u); // one line per column
+    EXPECT_TRUE(small.boxes(BoxKind::RowGutter).empty());
+    EXPECT_TRUE(small.boxes(BoxKind::ResizeGrip).empty());
+    EXPECT_EQ(small.boxes(BoxKind::HeaderCell).size(), 1000u);
+
+    Grid large(rowsJson(1001));
+    flip = large.first(BoxKind::FlipControl);
+    EXPECT_TRUE(flip->flags & FlagDisabled);
+    EXPECT_EQ(flip->tooltip, QStringLiteral("Flip is unavailable for tables larger than 1,000 rows"));
+    large.click(flip);
+    EXPECT_FALSE(large.tab.view.flipped.contains("[]"));
+}
+
+TEST(GridView, largeTablesShowClosedChunkRowsWithGroupedLabels)
+{
+    Grid g(rowsJson(2500));
+    EXPECT_EQ(g.texts(BoxKind::ChunkRow),
+              (QStringList{"[0 \u2026 999]", "[1,000 \u2026 1,999]", "[2,000 \u2026 2,499]"}));
+    EXPECT_TRUE(g.gutters().isEmpty());
+    g.tab.statusInfo = "notice";
+    g.click(g.find(BoxKind::ChunkRow, "[1,000 \u2026 1,999]"));
+    EXPECT_TRUE(g.tab.statusInfo.empty());
+    QStringList gutters = g.gutters();
+    ASSERT_EQ(gutters.size(), 1000);
+    EXPECT_EQ(gutters.front(), QStringLiteral("{ } 1001"));
+    EXPECT_EQ(gutters.back(), QStringLiteral("{ } 2000"));
+}
+
+TEST(GridView, headerClicksCycleTheSortAndOpenChunksKeepTheirPositions)
+{
+    Grid g(rowsJson(2500));
+    g.click(g.find(BoxKind::HeaderCell, "v"));
+    EXPECT_EQ(g.tab.view.sort["[]"], (SortRecord{"v", SortDir::Asc}));
+    g.click(g.find(BoxKind::ChunkRow, "[0 \u2026 999]"));
+    EXPECT_EQ(g.gutters().front(), QStringLiteral("{ } 1"));
+    g.click(g.find(BoxKind::HeaderCell, "v"));
+    EXPECT_EQ(g.tab.view.sort["[]"], (SortRecord{"v", SortDir::Desc}));
+    EXPECT_EQ(g.gutters().front(), QStringLiteral("{ } 2500")); // same open chunk, other rows
+    EXPECT_EQ(g.find(BoxKind::HeaderCell, "v")->detail, QStringLiteral(" \u25BC"));
+    g.click(g.find(BoxKind::HeaderCell, "v"));
+    EXPECT_FALSE(g.tab.view.sort.contains("[]"));
+    g.click(g.find(BoxKind::HeaderCell, "v"));
+    g.click(g.find(BoxKind::HeaderCell, "id"));
+    EXPECT_EQ(g.tab.view.sort["[]"], (SortRecord{"id", SortDir::Asc}));
+}
+
+TEST(GridView, cornerCountsRowsPassingColumnFiltersOnly)
+{
+    Grid g(rowsJson(100));
+    for (int i = 0; i < 40; ++i)
+        g.tab.view.colFilters["[]"]["id"].insert("n:" + std::to_string(i));
+    g.view.render();
+    const DisplayBox* corner = g.first(BoxKind::Corner);
+    EXPECT_EQ(corner->detail, QStringLiteral(" 60/100"));
+    EXPECT_EQ(g.find(BoxKind::HeaderCell, "id")->detail, QStringLiteral("\u2207"));
+    EXPECT_EQ(g.gutters().size(), 60);
+    g.tab.view.filter = FilterRecord{{"[50]", "[60]"}, {"[]"}, false};
+    g.view.render();
+    EXPECT_EQ(g.first(BoxKind::Corner)->detail, QStringLiteral(" 60/100"));
+    EXPECT_EQ(g.gutters(), (QStringList{"{ } 51", "{ } 61"}));
+    g.tab.view.colFilters["[]"]["id"] = {"n:5000"}; // excludes a value no row holds
+    g.view.render();
+    EXPECT_TRUE(g.first(BoxKind::Corner)->detail.isEmpty());
+}
+
+TEST(GridView, gutterClicksSelectRowsWithCtrl)
+{
+    Grid g(rowsJson(5));
+    g.click(g.find(BoxKind::RowGutter, "{ } 1"), Qt::ControlModifier);
+    g.click(g.find(BoxKind::RowGutter, "{ } 2"), Qt::ControlModifier);
+    EXPECT_EQ(g.tab.selection.rows, (KeySet{"[0]", "[1]"}));
+    EXPECT_EQ(g.tab.selection.tableKey, "[]");
+    EXPECT_TRUE(g.find(BoxKind::RowGutter, "{ } 2")->marks & MarkSelected);
+    g.click(g.find(BoxKind::RowGutter, "{ } 3"));
+    EXPECT_EQ(g.tab.selection.rows, KeySet{"[2]"});
+    g.click(g.find(BoxKind::RowGutter, "{ } 3"), Qt::ControlModifier);
+    EXPECT_TRUE(g.tab.selection.rows.empty());
+}
+
+TEST(GridView, initialColumnWidthsFollowNamesAndFirstValues)
+{
+    std::string name(50, 'n');
+    Grid g("[{\"" + name + "\":1,\"id\":1},{\"id\":2}]");
+    EXPECT_EQ(g.tab.widths["[]"][name], 360);
+    EXPECT_EQ(g.tab.widths["[]"]["id"], 64);
+    EXPECT_EQ(g.find(BoxKind::HeaderCell, "id")->rect.width(), 64);
+    // 10 code units: 10 * 7.5 + 48 = 123; the width counts UTF-16 units, not bytes.
+    Grid u(R"([{"k":"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},{"k":"a"}])");
+    EXPECT_EQ(u.tab.widths["[]"]["k"], 123);
+    Grid h(R"([{"abc":1},{"abc":2}])"); // 3 * 7.5 = 22.5 rounds half up to 23
+    EXPECT_EQ(GridBuilder::initialColumnWidth(h.store, h.store.root(), "abcdefghi"), 116);
+}
+
+TEST(GridView, dragOnAGripResizesWithAFortyPixelMinimumAndNeverSorts)
+{
+    Grid g(rowsJson(3));
+    g.view.show();
+    const DisplayBox* grip = nullptr;
+    for (const DisplayBox* b : g.boxes(BoxKind::ResizeGrip))
+        if (g.list().tables()[std::size_t(b->table)].columns[std::size_t(b->column)] == "v")
+            grip = b;
+    ASSERT_NE(grip, nullptr);
+    QPoint start = grip->rect.center();
+    int before = g.tab.widths["[]"]["v"];
+    QTest::mousePress(g.view.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(g.view.viewport(), start + QPoint(30, 0));
+    EXPECT_EQ(g.tab.widths["[]"]["v"], before + 30);
+    QTest::mouseMove(g.view.viewport(), start - QPoint(300, 0));
+    EXPECT_EQ(g.tab.widths["[]"]["v"], 40);
+    QTest::mouseRelease(g.view.viewport(), Qt::LeftButton, {}, start - QPoint(300, 0));
+    EXPECT_FALSE(g.tab.view.sort.contains("[]"));
+    EXPECT_EQ(g.find(BoxKind::HeaderCell, "v")->rect.width(), 40);
+    g.view.setDocument(&g.store, &g.tab); // as after a switch to another view and back
+    EXPECT_EQ(g.find(BoxKind::HeaderCell, "v")->rect.width(), 40);
+}
+
+TEST(GridView, columnsWidenForNestedBlocksDeepestFirst)
+{
+    Grid g(R"([{"o":{"wide":[{"a":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx","b":1},{"a":"y","b":2}]}},{"o":1}])");
+    g.tab.view.expanded.insert(R"([0,"o"])");
+    g.tab.view.expanded.insert(R"([0,"o","wide"])");
+    g.view.render();
+    int inner = g.tab.widths[R"([0,"o","wide"])"]["a"];
+    EXPECT_EQ(inner, 360);
+    int outer = g.tab.widths["[]"]["o"];
+    const DisplayBox* block = g.first(BoxKind::Block, R"([0,"o"])");
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(outer, inner + 52 + GridMetrics::kHeadWidth + GridMetrics::kMinKeyWidth);
+    EXPECT_LE(block->rect.right(), g.find(BoxKind::HeaderCell, "o")->rect.right());
+}
+
+TEST(GridView, expandAllAsksAboveTheThresholdAndCancelChangesNothing)
+{
+    Grid g(rowsJson(100001)); // 200,002 values below the root
+    KeySet before = g.tab.view.expanded;
+    QString asked;
+    g.view.confirm = [&](const QString& title, const QString& text, const QString& button) {
+        asked = title + "|" + text + "|" + button;
+        return false;
+    };
+    g.view.expandAll();
+    EXPECT_EQ(asked, QStringLiteral("Expand all?|This will create more than 200,000 rows and may be slow.|Expand anyway"));
+    EXPECT_EQ(g.tab.view.expanded, before);
+}
+
+TEST(GridView, expandAllLeavesTheChunkNoticeAndCollapseAllReturnsToOpening)
+{
+    Grid g(rowsJson(2500));
+    KeySet opening = g.tab.view.expanded;
+    int refreshed = 0;
+    g.view.refreshCommands = [&] { ++refreshed; };
+    g.view.confirm = [](const QString&, const QString&, const QString&) { return true; };
+    g.view.expandAll();
+    EXPECT_EQ(g.tab.statusInfo, "Expanded all containers. 3 chunks remain collapsed to keep rendering responsive.");
+    EXPECT_EQ(g.tab.view.expanded.size(), 2501u);
+    g.click(g.find(BoxKind::ChunkRow, "[0 \u2026 999]"));
+    EXPECT_TRUE(g.tab.statusInfo.empty());
+    g.view.collapseAll();
+    EXPECT_EQ(g.tab.view.expanded, opening);
+    EXPECT_TRUE(g.tab.view.expandedChunks.empty());
+    EXPECT_GE(refreshed, 3);
+}
+
+TEST(GridView, showMatchOpensTheChunkAndCentresTheRow)
+{
+    Grid g(rowsJson(3000));
+    g.view.show();
+    g.view.showMatch({PathSegment::ofIndex(1499)});
+    EXPECT_EQ(g.tab.view.expandedChunks, KeySet{"[]#1000"});
+    std::optional<QRect> row = g.view.locateCell("[1499]");
+    ASSERT_TRUE(row.has_value());
+    int centre = g.view.verticalScrollBar()->value() + g.view.viewport()->height() / 2;
+    EXPECT_NEAR(row->center().y(), centre, 2);
+    const DisplayBox* box = g.first(BoxKind::TableRow, "[1499]");
+    EXPECT_TRUE(box->marks & MarkCurrent);
+}
+
+TEST(GridView, marksComeFromMatchesFilterAndDiagnostics)
+{
+    Grid g(R"({"a":{"b":1,"c":2},"d":"x"})");
+    auto matches = std::make_shared<KeySet>(KeySet{R"(["a","b"])"});
+    g.tab.view.filter = FilterRecord{*matches, {"[]", R"(["a"])"}, false};
+    GridMarkInputs marks;
+    marks.matchKeys = matches;
+    marks.diagnosticKeys = std::make_shared<KeySet>(KeySet{R"(["a","b"])"});
+    marks.diagnosticAncestorKeys = std::make_shared<KeySet>(KeySet{"[]", R"(["a"])"});
+    marks.diagnosticMessages = [](const std::string&) { return std::string("must be a string\nmust be > 1"); };
+    g.view.setMarkInputs(marks);
+    g.view.render();
+    const DisplayBox* b = g.first(BoxKind::ValueCell, R"(["a","b"])");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->marks & (MarkHit | MarkInvalid), MarkHit | MarkInvalid);
+    EXPECT_EQ(b->tooltip, QStringLiteral("must be a string\nmust be > 1"));
+    EXPECT_EQ(g.first(BoxKind::ValueCell, R"(["a","c"])"), nullptr); // hidden by the text filter
+    EXPECT_EQ(g.first(BoxKind::ValueCell, R"(["d"])"), nullptr);
+    EXPECT_TRUE(g.first(BoxKind::Headline, R"(["a"])")->marks & MarkDim);
+    EXPECT_TRUE(g.first(BoxKind::Block, R"(["a"])")->marks & MarkInvalidAncestor);
+    g.click(g.first(BoxKind::Twist, R"(["a"])")); // held open by the filter
+    EXPECT_NE(g.first(BoxKind::Block, R"(["a"])"), nullptr);
+}
+
+TEST(GridView, noMatchesShowAnEmptyRootBlockOrAHeaderOnlyTable)
+{
+    Grid obj(R"({"a":1})");
+    obj.tab.view.filter = FilterRecord{};
+    obj.view.render();
+    EXPECT_NE(obj.first(BoxKind::Block, "[]"), nullptr);
+    EXPECT_TRUE(obj.boxes(BoxKind::KeyCell).empty());
+
+    Grid table(rowsJson(3));
+    table.tab.view.filter = FilterRecord{};
+    table.tab.view.expanded.insert("[]"); // a filter without matches has no ancestors
+    table.view.render();
+    EXPECT_EQ(table.boxes(BoxKind::HeaderCell).size(), 2u);
+    EXPECT_TRUE(table.boxes(BoxKind::TableRow).empty());
+}
+
+TEST(GridView, tableToggleSwitchesTheAutoTable)
+{
+    Grid one(R"({"list":[{"a":1}]})");
+    const DisplayBox* toggle = one.first(BoxKind::TableToggle, R"(["list"])");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->tooltip, QStringLiteral("Display as table"));
+    EXPECT_FALSE(toggle->flags & FlagOn);
+    EXPECT_TRUE(one.boxes(BoxKind::Table).empty());
+    one.click(toggle);
+    EXPECT_EQ(one.boxes(BoxKind::Table).size(), 1u);
+    EXPECT_TRUE(one.first(BoxKind::TableToggle, R"(["list"])")->flags & FlagOn);
+
+    Grid mixed(R"({"list":[{"a":1},null],"nums":[1,2]})");
+    EXPECT_EQ(mixed.first(BoxKind::TableToggle), nullptr);
+    EXPECT_EQ(mixed.boxes(BoxKind::StructureIcon).size(), 4u); // root, list, its object, nums
+}
+
+TEST(GridView, headClickCollapsesAndHooksReceiveTheirTargets)
+{
+    Grid g(R"({"t":[{"a":1},{"b":{"x":1}}]})");
+    std::optional<GridMenuTarget> menu;
+    g.view.contextMenu = [&](const GridMenuTarget& t, const QPoint&) { menu = t; };
+    g.view.rightClickAt(g.find(BoxKind::HeaderCell, "a")->rect.center(), {});
+    ASSERT_TRUE(menu.has_value());
+    EXPECT_EQ(pathKey(menu->path), R"(["t"])");
+    EXPECT_EQ(menu->tableKey, R"(["t"])");
+    g.view.rightClickAt(g.first(BoxKind::AbsentCell)->rect.center(), {});
+    EXPECT_EQ(pathKey(menu->path), R"(["t"])");
+    g.view.rightClickAt(g.first(BoxKind::ValueCell, R"(["t",0,"a"])")->rect.center(), {});
+    EXPECT_EQ(pathKey(menu->path), R"(["t",0,"a"])");
+
+    std::string column;
+    g.view.columnMenu = [&](const std::string& table, const std::string& col, const QRect&) { column = table + col; };
+    const DisplayBox* button = nullptr;
+    for (const DisplayBox* b : g.boxes(BoxKind::ColumnMenuButton))
+        if (b->column == 1)
+            button = b;
+    g.click(button);
+    EXPECT_EQ(column, R"(["t"]b)");
+    EXPECT_FALSE(g.tab.view.sort.contains(R"(["t"])"));
+
+    g.click(g.first(BoxKind::ValueCell, R"(["t",0,"a"])"));
+    EXPECT_EQ(g.tab.statusPath, "t[0].a");
+    g.click(g.first(BoxKind::Head, R"(["t"])"));
+    EXPECT_FALSE(g.tab.view.expanded.contains(R"(["t"])"));
+    EXPECT_NE(g.first(BoxKind::PreviewCell, R"(["t"])"), nullptr);
+}
+
+TEST(GridView, collapseChildrenAndExpandAllChildren)
+{
+    Grid g(R"({"a":{"b":{"c":{"d":1}}},"e":[1]})");
+    g.view.collapseChildren({PathSegment::ofKey("a")});
+    EXPECT_TRUE(g.tab.view.expanded.contains(R"(["a"])"));
+    EXPECT_FALSE(g.tab.view.expanded.contains(R"(["a","b"])"));
+    g.view.expandAllChildren({PathSegment::ofKey("a")});
+    EXPECT_TRUE(g.tab.view.expanded.contains(R"(["a","b","c"])"));
+}
+
+TEST(GridView, paintsOnlyTheViewportOfALargeDocument)
+{
+    Grid g(rowsJson(5000));
+    g.view.confirm = [](const QString&, const QString&, const QString&) { return true; };
+    for (int start = 0; start < 5000; start += 1000)
+        g.tab.view.expandedChunks.insert("[]#" + std::to_string(start));
+    g.view.render();
+    g.view.verticalScrollBar()->setValue(g.view.verticalScrollBar()->maximum() / 2);
+    QRect area(QPoint(0, g.view.verticalScrollBar()->value()), g.view.viewport()->size());
+    std::vector<std::uint32_t> shown = g.list().boxesIn(area);
+    EXPECT_GT(shown.size(), 10u);
+    EXPECT_LT(shown.size(), 400u);
+    QImage image = g.view.grab().toImage();
+    EXPECT_FALSE(image.isNull());
+}
+
+
+TEST(GridView, rendersAVeryDeepDocumentWithoutRecursion)
+{
+    const int depth = 100000;
+    std::string json(depth, '[');
+    json += std::string(depth, ']');
+    Grid g(json);
+    EXPECT_EQ(g.tab.view.expanded.size(), 5000u);
+    EXPECT_EQ(g.boxes(BoxKind::Block).size(), 5000u);
+    EXPECT_NE(g.first(BoxKind::PreviewCell), nullptr); // the first level left collapsed
+    QImage image = g.view.grab().toImage();
+    EXPECT_FALSE(image.isNull());
+}
+
+
+TEST(GridView, hoveringAHeaderShowsItsProfileUntilTheNextRender)
+{
+    Grid g(R"({"t":[{"a":1,"b":2},{"a":3}]})");
+    g.view.show();
+    std::string shown;
+    int hidden = 0;
+    g.view.showProfile = [&](const std::string& table, const std::string& column, const QRect&) { shown = table + column; };
+    g.view.hideProfile = [&] { ++hidden; };
+    QTest::mouseMove(g.view.viewport(), g.find(BoxKind::HeaderCell, "b")->rect.center());
+    EXPECT_EQ(shown, R"(["t"]b)");
+    QTest::mouseMove(g.view.viewport(), g.find(BoxKind::HeaderCell, "b")->rect.center() + QPoint(1, 0));
+    EXPECT_EQ(hidden, 0); // the same header stays profiled
+    g.view.render();
+    EXPECT_EQ(hidden, 1);
+    g.tab.view.flipped.insert(R"(["t"])");
+    g.view.render();
+    shown.clear();
+    QTest::mouseMove(g.view.viewport(), g.find(BoxKind::HeaderCell, "{ } 2")->rect.center());
+    EXPECT_TRUE(shown.empty()); // flipped tables have no profiling
+}
+
+
+QString units(std::u16string_view text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
+
+TEST(GridView, loneSurrogatesSurviveIntoTheDrawnTexts)
+{
+    Grid g(R"({"k\ud800":"a\udc00b","t":[{"x\ud83d\ude00":1},{"x\ud83d\ude00":2}]})");
+    const DisplayBox* key = g.first(BoxKind::KeyCell);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->text, units(u"k\xD800"));
+    const DisplayBox* value = g.first(BoxKind::ValueCell);
+    EXPECT_EQ(value->text, units(u"a\xDC00" u"b"));
+    EXPECT_EQ(g.boxes(BoxKind::HeaderCell).front()->text, units(u"x\U0001F600"));
+    EXPECT_FALSE(g.view.grab().toImage().isNull());
+}
+
+} // namespace
+} // namespace zendrel
+
+
+namespace zendrel {
+namespace {
+
+TEST(QtTextLocale, groupsDigitsAndComparesBaseLetters)
+{
+    QtTextLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    QtTextLocale german(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(english.groupDigits(2500), "2,500");
+    EXPECT_EQ(german.groupDigits(200000), "200.000");
+    EXPECT_EQ(english.groupDigits(999), "999");
+    EXPECT_EQ(english.compareBase("\xC3\xA9t\xC3\xA9", "ETE"), 0); // accents and case are ignored
+    EXPECT_LT(english.compareBase("apple", "Banana"), 0);
+    EXPECT_EQ(english.toLower("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(english.toLower("A\xED\xA0\x80"), "a\xED\xA0\x80"); // a lone surrogate survives
+}
+
+} // namespace
+} // namespace zendrel

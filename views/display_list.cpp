@@ -1,0 +1,83 @@
+#include "views/display_list.h"
+
+#include <algorithm>
+
+namespace zendrel {
+
+void DisplayList::clear()
+{
+    m_boxes.clear();
+    m_tables.clear();
+    m_keys.clear();
+    m_bands.clear();
+    m_width = m_height = 0;
+}
+
+const std::string& DisplayList::keyOf(const DisplayBox& box) const
+{
+    static const std::string none;
+    return box.key >= 0 ? m_keys[std::size_t(box.key)] : none;
+}
+
+void DisplayList::finish(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    m_bands.assign(std::size_t(std::max(1, height / kBand + 1)), {});
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        const QRect& r = m_boxes[i].rect;
+        if (r.isEmpty())
+            continue;
+        int first = std::max(0, r.top() / kBand);
+        int last = std::min(int(m_bands.size()) - 1, r.bottom() / kBand);
+        for (int b = first; b <= last; ++b)
+            m_bands[std::size_t(b)].push_back(std::uint32_t(i));
+    }
+}
+
+std::vector<std::uint32_t> DisplayList::boxesIn(const QRect& area) const
+{
+    std::vector<std::uint32_t> out;
+    if (m_bands.empty() || area.isEmpty())
+        return out;
+    int first = std::max(0, area.top() / kBand);
+    int last = std::min(int(m_bands.size()) - 1, area.bottom() / kBand);
+    for (int b = first; b <= last; ++b) {
+        for (std::uint32_t i : m_bands[std::size_t(b)]) {
+            if (m_boxes[i].rect.intersects(area))
+                out.push_back(i);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+int DisplayList::hitTest(const QPoint& point) const
+{
+    if (m_bands.empty() || point.y() < 0)
+        return -1;
+    int band = point.y() / kBand;
+    if (band >= int(m_bands.size()))
+        return -1;
+    const auto& list = m_bands[std::size_t(band)];
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (m_boxes[*it].rect.contains(point))
+            return int(*it);
+    }
+    return -1;
+}
+
+int DisplayList::locate(const std::string& key) const
+{
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        const DisplayBox& b = m_boxes[i];
+        bool standsForValue = b.kind == BoxKind::Block || b.kind == BoxKind::TableRow || b.kind == BoxKind::ValueCell
+            || b.kind == BoxKind::PreviewCell;
+        if (standsForValue && b.key >= 0 && m_keys[std::size_t(b.key)] == key)
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace zendrel

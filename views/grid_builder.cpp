@@ -1,0 +1,491 @@
+#include "views/grid_builder_impl.h"
+
+#include "core/text_forms.h"
+#include "core/wtf8.h"
+#include "views/grid_model.h"
+
+#include <QFontDatabase>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zendrel {
+
+namespace {
+
+constexpr int kMonoPixels = 11;
+constexpr int kUiPixels = 12;
+// Longest text kept in a box; painting cuts it to the cell anyway.
+constexpr qsizetype kMaxBoxText = 600;
+constexpr int kMaxNaturalText = 480;
+
+QString capped(QString text)
+{
+    if (text.size() > kMaxBoxText) {
+        text.truncate(kMaxBoxText - 1);
+        text += QChar(0x2026);
+    }
+    return text;
+}
+
+// One line of text: line breaks and tabs show as spaces.
+QString oneLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            c = u' ';
+    }
+    return text;
+}
+
+} // namespace
+
+QString toQString(std::string_view wtf8Text)
+{
+    bool ascii = std::all_of(wtf8Text.begin(), wtf8Text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return QString::fromLatin1(wtf8Text.data(), qsizetype(wtf8Text.size()));
+    std::u16string units = wtf8::toUtf16(wtf8Text);
+    return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
+}
+
+const GridMetrics& GridMetrics::standard()
+{
+    static const GridMetrics metrics = [] {
+        GridMetrics m;
+        m.uiFont = QFont();
+        m.uiFont.setPixelSize(kUiPixels);
+        m.boldFont = m.uiFont;
+        m.boldFont.setBold(true);
+        m.monoFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        m.monoFont.setPixelSize(kMonoPixels);
+        m.smallFont = m.uiFont;
+        m.smallFont.setPixelSize(10);
+        QFontMetrics mono(m.monoFont);
+        // Rounded up, so that estimated wrapping never needs fewer lines than painting.
+        m.monoAdvance = std::max(1, int(std::ceil(QFontMetricsF(m.monoFont).horizontalAdvance(QLatin1Char('0')))));
+        m.lineHeight = std::max(13, mono.height());
+        return m;
+    }();
+    return metrics;
+}
+
+GridBuilder::GridBuilder(const DocumentStore& store, GridTabState& state, const GridMarkInputs& marks,
+                         const TextLocale& locale, QString fileName)
+    : m(std::make_unique<Impl>(store, state, marks, locale, std::move(fileName)))
+{
+}
+
+GridBuilder::~GridBuilder() = default;
+
+int GridBuilder::initialColumnWidth(const DocumentStore& store, NodeId array, const std::string& column)
+{
+    std::size_t w = wtf8::utf16Length(column);
+    std::optional<KeyId> id = store.keys().find(column);
+    std::size_t rows = std::min<std::size_t>(store.size(array), 50);
+    for (std::size_t r = 0; id && r < rows; ++r) {
+        NodeId row = store.child(array, r);
+        std::optional<NodeId> v = store.isPlainObject(row) ? store.member(row, *id) : std::nullopt;
+        if (v && !store.isContainer(*v))
+            w = std::max(w, wtf8::utf16Length(scalarText(store, *v)));
+    }
+    // w * 7.5 rounded half up, in integers: (15w + 1) / 2.
+    long long width = (15LL * static_cast<long long>(w) + 1) / 2 + 48;
+    return int(std::clamp<long long>(width, 64, 360));
+}
+
+void GridBuilder::build(DisplayList& list, int viewportWidth)
+{
+    list.clear();
+    m->list = &list;
+    m->nodes.clear();
+    const DocumentStore& store = m->store;
+    NodeId root = store.root();
+    std::int32_t rootKey = list.addKey("[]");
+    int width = std::max(viewportWidth, 200);
+    if (!store.isContainer(root)) {
+        m->emitScalarRoot(width);
+        return;
+    }
+    if (!isExpanded(m->state, "[]")) {
+        m->emitCollapsedRoot(width);
+        return;
+    }
+    // Every block adds itself and its body; at most every expanded container is a block.
+    std::size_t expanded = m->state.expanded.size() + (m->state.filter ? m->state.filter->ancestors.size() : 0);
+    m->nodes.reserve(std::min<std::size_t>(2 * expanded + 2, 2 * store.valueCount() + 2));
+    LayoutNode top;
+    bool rootMatched = m->state.filter && m->state.filter->matches.contains("[]");
+    m->addBlock(root, rootKey, top, rootMatched);
+    for (std::size_t i = 0; i < m->nodes.size(); ++i) {
+        switch (m->nodes[i].type) {
+        case LayoutType::Block: m->fillBlock(i); break;
+        case LayoutType::Grid: m->fillGrid(i); break;
+        case LayoutType::Table:
+        case LayoutType::Flipped: m->fillTable(i); break;
+        }
+    }
+    for (std::size_t i = m->nodes.size(); i-- > 0;)
+        m->measure(i);
+    LayoutNode& first = m->nodes.front();
+    first.x = 0;
+    first.y = 0;
+    first.width = std::max(first.naturalWidth, width);
+    for (std::size_t i = 0; i < m->nodes.size(); ++i)
+        m->placeNode(i);
+    int right = 0;
+    for (const LayoutNode& n : m->nodes)
+        right = std::max(right, n.x + std::max(n.width, n.naturalWidth));
+    list.finish(right, first.height + 1);
+}
+
+std::int32_t GridBuilder::Impl::addBlock(NodeId value, std::int32_t key, const LayoutNode& around, bool inMatch)
+{
+    LayoutNode n;
+    n.type = LayoutType::Block;
+    n.value = value;
+    n.key = key;
+    n.table = around.table;
+    n.depth = around.depth;
+    n.inMatch = inMatch;
+    nodes.push_back(std::move(n));
+    return std::int32_t(nodes.size() - 1);
+}
+
+void GridBuilder::Impl::fillBlock(std::size_t i)
+{
+    const std::string& key = keyText(nodes[i].key);
+    NodeId v = nodes[i].value;
+    LayoutNode body;
+    body.value = v;
+    body.key = nodes[i].key;
+    body.table = nodes[i].table;
+    body.depth = nodes[i].depth;
+    body.inMatch = nodes[i].inMatch;
+    body.type = LayoutType::Grid;
+    nodes[i].candidate = isTableCandidate(store, v);
+    if (nodes[i].candidate && ((store.size(v) >= 2) != state.tableOff.contains(key))) { // the auto-table rule
+        nodes[i].tableOn = true;
+        body.type = state.flipped.contains(key) && store.size(v) <= kChunkSize ? LayoutType::Flipped : LayoutType::Table;
+    }
+    nodes.push_back(std::move(body));
+    nodes[i].body = std::int32_t(nodes.size() - 1);
+}
+
+void GridBuilder::Impl::fillGrid(std::size_t i)
+{
+    NodeId v = nodes[i].value;
+    std::size_t n = store.size(v);
+    if (n > kChunkSize && !state.filter) {
+        const std::string key = keyText(nodes[i].key);
+        for (std::size_t start = 0; start < n; start += kChunkSize) {
+            GridItem chunk;
+            chunk.kind = GridItem::Chunk;
+            chunk.key = nodes[i].key;
+            chunk.start = std::uint32_t(start);
+            chunk.end = std::uint32_t(std::min(start + kChunkSize, n));
+            chunk.open = state.expandedChunks.contains(chunkKey(key, start));
+            nodes[i].items.push_back(std::move(chunk));
+            if (nodes[i].items.back().open) {
+                for (std::size_t p = start; p < std::min(start + kChunkSize, n); ++p)
+                    addGridChild(i, p);
+            }
+        }
+        return;
+    }
+    for (std::size_t p = 0; p < n; ++p)
+        addGridChild(i, p);
+}
+
+void GridBuilder::Impl::addGridChild(std::size_t i, std::size_t position)
+{
+    NodeId parent = nodes[i].value;
+    NodeId c = store.child(parent, position);
+    bool isArray = store.kind(parent) == ValueKind::Array;
+    std::string parentKey = keyText(nodes[i].key);
+    std::string key = isArray ? childKey(parentKey, position) : childKey(parentKey, store.key(c));
+    bool childMatched = false;
+    if (state.filter) {
+        const FilterRecord& f = *state.filter;
+        childMatched = f.matches.contains(key);
+        bool inherited = f.subtrees && nodes[i].inMatch;
+        if (!childMatched && !inherited && !f.ancestors.contains(key))
+            return;
+    }
+    GridItem item;
+    item.value = c;
+    item.key = list->addKey(std::move(key));
+    item.nameBold = !isArray;
+    item.name = isArray ? QString::number(qulonglong(position) + 1) : toQString(store.key(c));
+    item.container = store.isContainer(c);
+    if (item.container && isExpanded(state, keyText(item.key))) {
+        item.kind = GridItem::Nested;
+        item.child = addBlock(c, item.key, nodes[i], nodes[i].inMatch || childMatched);
+        nodes[std::size_t(item.child)].hasName = true;
+        nodes[std::size_t(item.child)].nameBold = item.nameBold;
+        nodes[std::size_t(item.child)].name = item.name;
+    } else if (item.container) {
+        item.text = toQString(inlinePreview(store, c));
+    } else {
+        item.text = capped(oneLine(toQString(scalarText(store, c))));
+    }
+    nodes[i].items.push_back(std::move(item));
+}
+
+void GridBuilder::Impl::fillTable(std::size_t i)
+{
+    NodeId v = nodes[i].value;
+    const std::string key = keyText(nodes[i].key);
+    std::vector<std::string> columns = unionColumns(store, v);
+    RowOrder order = visibleRowOrder(state, key, store, v, columns);
+    LayoutNode& n = nodes[i];
+    n.total = std::uint32_t(store.size(v));
+    n.flipDisabled = n.total > kChunkSize;
+    if (auto it = state.colFilters.find(key); it != state.colFilters.end()) {
+        n.shown = std::uint32_t(rowOrder(store, v, columns, nullptr, &it->second).size());
+        n.showCount = n.shown < n.total; // only while the column filters hide rows
+    }
+    bool flipped = n.type == LayoutType::Flipped;
+    list->tables().push_back({key, columns, n.depth, flipped});
+    n.ownTable = std::int32_t(list->tables().size() - 1);
+    auto& widthMap = tab.widths[key];
+    for (const std::string& column : columns) {
+        auto it = widthMap.find(column);
+        if (it == widthMap.end())
+            it = widthMap.emplace(column, GridBuilder::initialColumnWidth(store, v, column)).first;
+        if (!flipped)
+            n.widths.push_back(it->second);
+    }
+    std::vector<std::optional<KeyId>> ids;
+    for (const std::string& column : columns)
+        ids.push_back(store.keys().find(column));
+    if (flipped) {
+        n.rows = order;
+        n.widths.assign(order.size(), GridMetrics::kFlippedWidth);
+        for (std::uint32_t c = 0; c < columns.size(); ++c) {
+            TableLine line;
+            line.row = c;
+            line.firstCell = std::uint32_t(nodes[i].cells.size());
+            for (std::uint32_t r : order) {
+                NodeId row = store.child(v, r);
+                TableCell cell = makeCell(i, row, childKey(key, r), columns[c], ids[c]);
+                nodes[i].cells.push_back(std::move(cell));
+            }
+            nodes[i].lines.push_back(line);
+        }
+        return;
+    }
+    if (order.size() > kChunkSize) {
+        for (std::size_t start = 0; start < order.size(); start += kChunkSize) {
+            TableLine chunk;
+            chunk.chunk = true;
+            chunk.key = nodes[i].key;
+            chunk.start = std::uint32_t(start);
+            chunk.end = std::uint32_t(std::min(start + kChunkSize, order.size()));
+            chunk.open = state.expandedChunks.contains(chunkKey(key, start));
+            nodes[i].lines.push_back(chunk);
+            for (std::size_t p = start; chunk.open && p < chunk.end; ++p)
+                addTableRow(i, order[p], ids);
+        }
+        return;
+    }
+    for (std::uint32_t r : order)
+        addTableRow(i, r, ids);
+}
+
+void GridBuilder::Impl::addTableRow(std::size_t i, std::uint32_t row, const std::vector<std::optional<KeyId>>& columnIds)
+{
+    const std::string rowKey = childKey(keyText(nodes[i].key), row);
+    TableLine line;
+    line.row = row;
+    line.key = list->addKey(rowKey);
+    line.firstCell = std::uint32_t(nodes[i].cells.size());
+    NodeId rowNode = store.child(nodes[i].value, row);
+    const auto& columns = list->tables()[std::size_t(nodes[i].ownTable)].columns;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        TableCell cell = makeCell(i, rowNode, rowKey, columns[c], columnIds[c]);
+        nodes[i].cells.push_back(std::move(cell));
+    }
+    nodes[i].lines.push_back(line);
+}
+
+TableCell GridBuilder::Impl::makeCell(std::size_t i, NodeId row, const std::string& rowKey, const std::string& column,
+                                      std::optional<KeyId> columnId)
+{
+    TableCell cell;
+    std::optional<NodeId> v = columnId && store.isPlainObject(row) ? store.member(row, *columnId) : std::nullopt;
+    if (!v) {
+        cell.key = list->addKey(rowKey);
+        return cell;
+    }
+    cell.value = *v;
+    std::string key = childKey(rowKey, column);
+    if (!store.isContainer(*v)) {
+        cell.kind = TableCell::Scalar;
+        cell.key = list->addKey(std::move(key));
+        cell.text = capped(toQString(scalarText(store, *v)));
+        return cell;
+    }
+    bool open = isExpanded(state, key);
+    cell.key = list->addKey(std::move(key));
+    if (!open) {
+        cell.kind = TableCell::Preview;
+        cell.text = toQString(inlinePreview(store, *v));
+        return cell;
+    }
+    cell.kind = TableCell::Nested;
+    LayoutNode around;
+    around.table = nodes[i].ownTable;
+    around.depth = nodes[i].depth + 1;
+    bool matched = nodes[i].inMatch || (state.filter && state.filter->matches.contains(keyText(cell.key)));
+    // Rows of a table are filtered as a whole; the match state of the row itself counts too.
+    if (state.filter && state.filter->matches.contains(rowKey))
+        matched = true;
+    cell.child = addBlock(*v, cell.key, around, matched);
+    return cell;
+}
+
+int GridBuilder::Impl::nameWidth(NodeId member, bool isIndex, const QString& name)
+{
+    // A few pixels of slack: painting may resolve the font at a fractional width.
+    if (isIndex)
+        return uiMetrics.horizontalAdvance(name) + 3;
+    KeyId id = store.keyId(member);
+    if (id >= keyWidths.size())
+        return boldMetrics.horizontalAdvance(name) + 3;
+    if (keyWidths[id] < 0)
+        keyWidths[id] = boldMetrics.horizontalAdvance(name) + 3;
+    return keyWidths[id];
+}
+
+void GridBuilder::Impl::measure(std::size_t i)
+{
+    LayoutNode& n = nodes[i];
+    switch (n.type) {
+    case LayoutType::Block: {
+        const LayoutNode& body = nodes[std::size_t(n.body)];
+        int headline = 48 + (n.hasName ? (n.nameBold ? boldMetrics : uiMetrics).horizontalAdvance(n.name) + 8 : 0);
+        n.naturalWidth = std::max(GridMetrics::kHeadWidth + body.naturalWidth, headline);
+        n.height = GridMetrics::kHeadline + std::max(body.height, GridMetrics::kRowHeight + 2);
+        break;
+    }
+    case LayoutType::Grid: measureGrid(n); break;
+    case LayoutType::Table:
+    case LayoutType::Flipped: measureTable(n); break;
+    }
+}
+
+void GridBuilder::Impl::measureGrid(LayoutNode& n)
+{
+    int keyWidth = GridMetrics::kMinKeyWidth;
+    int valueWidth = 0;
+    int nested = 0;
+    int height = 0;
+    for (const GridItem& item : n.items) {
+        switch (item.kind) {
+        case GridItem::Pair: {
+            keyWidth = std::max(keyWidth, nameWidth(item.value, !item.nameBold, item.name) + 2 * GridMetrics::kPad);
+            int content = std::min(textWidth(item.text), kMaxNaturalText);
+            int extra = item.container ? GridMetrics::kButton + 36 : GridMetrics::kChipWidth + 8;
+            valueWidth = std::max(valueWidth, content + extra + 2 * GridMetrics::kPad);
+            height += GridMetrics::kRowHeight;
+            break;
+        }
+        case GridItem::Nested:
+            nested = std::max(nested, nodes[std::size_t(item.child)].naturalWidth + GridMetrics::kIndent);
+            height += nodes[std::size_t(item.child)].height;
+            break;
+        case GridItem::Chunk:
+            valueWidth = std::max(valueWidth, 160);
+            height += GridMetrics::kRowHeight;
+            break;
+        }
+    }
+    n.keyWidth = keyWidth;
+    n.naturalWidth = std::max(keyWidth + valueWidth, nested);
+    n.height = height;
+}
+
+int GridBuilder::Impl::cellHeight(const TableCell& cell, int width) const
+{
+    switch (cell.kind) {
+    case TableCell::Absent:
+    case TableCell::Preview: return GridMetrics::kRowHeight;
+    case TableCell::Nested: return nodes[std::size_t(cell.child)].height + 8;
+    case TableCell::Scalar: break;
+    }
+    int avail = std::max(metrics.monoAdvance, width - 2 * GridMetrics::kPad - GridMetrics::kChipWidth - 4);
+    int perLine = std::max(1, avail / metrics.monoAdvance);
+    int lines = 1;
+    int run = 0;
+    for (QChar c : cell.text) {
+        if (c == u'\n' || run == perLine) {
+            ++lines;
+            run = 0;
+            if (c == u'\n')
+                continue;
+        }
+        ++run;
+    }
+    lines = std::min(lines, GridMetrics::kMaxCellLines);
+    return std::max(GridMetrics::kRowHeight, lines * metrics.lineHeight + 5);
+}
+
+void GridBuilder::Impl::measureTable(LayoutNode& n)
+{
+    const DisplayTable& table = list->tables()[std::size_t(n.ownTable)];
+    bool flipped = n.type == LayoutType::Flipped;
+    int gutter = GridMetrics::kMinGutter;
+    int glyph = uiMetrics.horizontalAdvance(QStringLiteral("{ } "));
+    for (const TableLine& line : n.lines) {
+        if (!line.chunk && !flipped)
+            gutter = std::max(gutter, glyph + uiMetrics.horizontalAdvance(QString::number(line.row + 1)) + 2 * GridMetrics::kPad + 3);
+    }
+    if (flipped) {
+        for (const std::string& column : table.columns)
+            gutter = std::max(gutter, uiMetrics.horizontalAdvance(toQString(column)) + 2 * GridMetrics::kPad + 3);
+    } else {
+        // Widen columns whose cells hold expanded blocks; deeper tables were measured already.
+        auto& widthMap = tab.widths[table.key];
+        for (const TableLine& line : n.lines) {
+            for (std::size_t c = 0; !line.chunk && c < table.columns.size(); ++c) {
+                const TableCell& cell = n.cells[line.firstCell + c];
+                if (cell.kind != TableCell::Nested)
+                    continue;
+                int need = nodes[std::size_t(cell.child)].naturalWidth + 14;
+                if (need > n.widths[c]) {
+                    n.widths[c] = need;
+                    widthMap[table.columns[c]] = need;
+                }
+            }
+        }
+    }
+    if (n.showCount) {
+        QString count = QStringLiteral(" %1/%2").arg(QString::fromStdString(locale.groupDigits(n.shown)),
+                                                     QString::fromStdString(locale.groupDigits(n.total)));
+        gutter = std::max(gutter, 26 + QFontMetrics(metrics.smallFont).horizontalAdvance(count) + GridMetrics::kPad);
+    }
+    n.gutter = gutter;
+    int height = GridMetrics::kHeaderHeight;
+    std::size_t cellsPerLine = flipped ? n.rows.size() : table.columns.size();
+    for (TableLine& line : n.lines) {
+        int h = GridMetrics::kRowHeight;
+        for (std::size_t c = 0; !line.chunk && c < cellsPerLine; ++c)
+            h = std::max(h, cellHeight(n.cells[line.firstCell + c], n.widths[c]));
+        line.height = h;
+        height += h;
+    }
+    int width = gutter;
+    for (int w : n.widths)
+        width += w;
+    n.naturalWidth = width;
+    n.height = height;
+}
+
+QString GridBuilder::Impl::chunkLabel(std::uint32_t first, std::uint32_t last) const
+{
+    return QStringLiteral("[%1 \u2026 %2]").arg(QString::fromStdString(locale.groupDigits(first)),
+                                                 QString::fromStdString(locale.groupDigits(last)));
+}
+
+} // namespace zendrel

@@ -1,0 +1,74 @@
+#pragma once
+// Builds the grid's display list from the Document store and the tab's grid state: lays out
+// blocks, children grids, tables, flipped tables and chunk rows without recursion (a layout
+// tree is filled breadth-first, measured bottom-up, then placed top-down), widens table
+// columns that hold expanded blocks, and marks the boxes from the mark inputs.
+
+#include "core/document_store.h"
+#include "views/display_list.h"
+#include "views/grid_tab_state.h"
+#include "views/text_locale.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zendrel {
+
+struct GridMarkInputs;
+
+// Fonts and sizes of the grid; shared by the builder and the painter.
+struct GridMetrics {
+    QFont uiFont;
+    QFont boldFont;
+    QFont monoFont;
+    QFont smallFont;
+    int monoAdvance = 7;
+    int lineHeight = 15;
+
+    static const GridMetrics& standard();
+
+    static constexpr int kRowHeight = 20;
+    static constexpr int kHeadline = 19;
+    static constexpr int kHeaderHeight = 22;
+    static constexpr int kHeadWidth = 100;
+    static constexpr int kIndent = 8;
+    static constexpr int kMinKeyWidth = 104;
+    static constexpr int kMinGutter = 52;
+    static constexpr int kPad = 5;
+    static constexpr int kChipWidth = 22;
+    static constexpr int kButton = 15; // drop buttons, table toggle, structure icon: 15 x 13
+    static constexpr int kButtonHeight = 13;
+    static constexpr int kMenuButton = 14;
+    static constexpr int kGrip = 6;
+    static constexpr int kFlippedWidth = 140;
+    static constexpr int kMinDragWidth = 40;
+    static constexpr int kMaxCellLines = 8;
+};
+
+class GridBuilder {
+public:
+    GridBuilder(const DocumentStore& store, GridTabState& state, const GridMarkInputs& marks,
+                const TextLocale& locale, QString fileName);
+    ~GridBuilder();
+
+    // Fills `list`; `viewportWidth` is the width blocks and grids stretch to.
+    void build(DisplayList& list, int viewportWidth);
+
+    // The starting width of a column: its name and the scalar texts of the first 50 rows.
+    static int initialColumnWidth(const DocumentStore& store, NodeId array, const std::string& column);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+// WTF-8 to QString; lone surrogates survive.
+QString toQString(std::string_view wtf8);
+
+} // namespace zendrel

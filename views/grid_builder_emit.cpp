@@ -1,0 +1,332 @@
+// Placing the measured layout tree and turning it into display boxes.
+#include "views/grid_builder_impl.h"
+
+#include "core/text_forms.h"
+#include "views/grid_model.h"
+
+namespace zendrel {
+
+namespace {
+
+QString glyphOf(ValueKind kind) { return kind == ValueKind::Object ? QStringLiteral("{ }") : QStringLiteral("[ ]"); }
+
+} // namespace
+
+std::size_t GridBuilder::Impl::addBox(BoxKind kind, const QRect& rect, std::int32_t key, std::int32_t table)
+{
+    DisplayBox box;
+    box.kind = kind;
+    box.rect = rect;
+    box.key = key;
+    box.table = table;
+    return list->add(std::move(box));
+}
+
+std::uint16_t GridBuilder::Impl::marksOf(std::int32_t key, QString* tooltip) const
+{
+    const std::string& k = keyText(key);
+    std::uint16_t result = 0;
+    if (marks.matchKeys && marks.matchKeys->contains(k))
+        result |= MarkHit;
+    if (state.filter && state.filter->ancestors.contains(k) && !state.filter->matches.contains(k))
+        result |= MarkDim;
+    if (!marks.currentMatchKey.empty() && marks.currentMatchKey == k)
+        result |= MarkCurrent;
+    if (marks.diagnosticKeys && marks.diagnosticKeys->contains(k)) {
+        result |= MarkInvalid;
+        if (tooltip && marks.diagnosticMessages)
+            *tooltip = toQString(marks.diagnosticMessages(k));
+    } else if (marks.diagnosticAncestorKeys && marks.diagnosticAncestorKeys->contains(k)) {
+        result |= MarkInvalidAncestor;
+    }
+    if (!marks.currentDiagnosticKey.empty() && marks.currentDiagnosticKey == k)
+        result |= MarkCurrentProblem;
+    return result;
+}
+
+void GridBuilder::Impl::placeNode(std::size_t i)
+{
+    LayoutNode& n = nodes[i];
+    switch (n.type) {
+    case LayoutType::Block: emitBlock(n); break;
+    case LayoutType::Grid: emitGrid(n); break;
+    case LayoutType::Table: emitTable(n); break;
+    case LayoutType::Flipped: emitFlipped(n); break;
+    }
+}
+
+void GridBuilder::Impl::emitBlock(LayoutNode& n)
+{
+    const int x = n.x, y = n.y, w = n.width, h = n.height;
+    QString tooltip;
+    std::uint16_t m = marksOf(n.key, &tooltip);
+    ValueKind kind = store.kind(n.value);
+    std::size_t block = addBox(BoxKind::Block, QRect(x, y, w, h), n.key, n.table);
+    list->boxes()[block].marks = m & ~MarkDim;
+    list->boxes()[block].valueKind = kind;
+    list->boxes()[block].tooltip = tooltip;
+    std::uint16_t dim = m & (MarkDim | MarkHit);
+    std::size_t headline = addBox(BoxKind::Headline, QRect(x, y, w, GridMetrics::kHeadline), n.key, n.table);
+    list->boxes()[headline].marks = dim;
+    std::size_t twist = addBox(BoxKind::Twist, QRect(x + 3, y + 3, 14, 13), n.key, n.table);
+    list->boxes()[twist].marks = m & MarkDim;
+    std::size_t glyph = addBox(BoxKind::TypeGlyph, QRect(x + 19, y, 22, GridMetrics::kHeadline), n.key, n.table);
+    list->boxes()[glyph].marks = m & MarkDim;
+    list->boxes()[glyph].text = glyphOf(kind);
+    list->boxes()[glyph].valueKind = kind;
+    if (n.hasName) {
+        int nameW = (n.nameBold ? boldMetrics : uiMetrics).horizontalAdvance(n.name) + 4;
+        std::size_t name = addBox(BoxKind::Name, QRect(x + 44, y, nameW, GridMetrics::kHeadline), n.key, n.table);
+        list->boxes()[name].text = n.name;
+        list->boxes()[name].flags = n.nameBold ? FlagBold : 0;
+        list->boxes()[name].marks = m & MarkDim;
+    }
+    const int bodyTop = y + GridMetrics::kHeadline;
+    std::size_t head = addBox(BoxKind::Head, QRect(x, bodyTop, GridMetrics::kHeadWidth, h - GridMetrics::kHeadline), n.key, n.table);
+    list->boxes()[head].marks = dim;
+    list->boxes()[head].valueKind = kind;
+    QRect icon(x + 6, bodyTop + 4, GridMetrics::kButton, GridMetrics::kButtonHeight);
+    std::size_t toggle = addBox(n.candidate ? BoxKind::TableToggle : BoxKind::StructureIcon, icon, n.key, n.table);
+    list->boxes()[toggle].flags = (n.tableOn ? FlagOn : 0) | (kind == ValueKind::Object ? FlagObject : 0);
+    list->boxes()[toggle].marks = m & MarkDim;
+    if (n.candidate)
+        list->boxes()[toggle].tooltip = QStringLiteral("Display as table");
+    int grooveTop = bodyTop + 4 + GridMetrics::kButtonHeight + 4;
+    int grooveBottom = y + h - 4;
+    if (grooveBottom > grooveTop)
+        addBox(BoxKind::Groove, QRect(x + 8, grooveTop, 11, grooveBottom - grooveTop), n.key, n.table);
+    LayoutNode& body = nodes[std::size_t(n.body)];
+    body.x = x + GridMetrics::kHeadWidth;
+    body.y = bodyTop;
+    body.width = std::max(body.naturalWidth, w - GridMetrics::kHeadWidth);
+}
+
+void GridBuilder::Impl::emitGrid(LayoutNode& n)
+{
+    int y = n.y;
+    const int keyW = n.keyWidth;
+    for (GridItem& item : n.items) {
+        switch (item.kind) {
+        case GridItem::Chunk: {
+            std::size_t b = addBox(BoxKind::ChunkRow, QRect(n.x, y, n.width, GridMetrics::kRowHeight), item.key, n.table);
+            list->boxes()[b].flags = item.open ? FlagOn : 0;
+            list->boxes()[b].chunkStart = item.start;
+            list->boxes()[b].detail = chunkLabel(item.start, item.end - 1);
+            y += GridMetrics::kRowHeight;
+            break;
+        }
+        case GridItem::Nested: {
+            LayoutNode& child = nodes[std::size_t(item.child)];
+            child.x = n.x + GridMetrics::kIndent;
+            child.y = y;
+            child.width = std::max(child.naturalWidth, n.width - GridMetrics::kIndent);
+            y += child.height;
+            break;
+        }
+        case GridItem::Pair: {
+            std::size_t k = addBox(BoxKind::KeyCell, QRect(n.x, y, keyW, GridMetrics::kRowHeight), item.key, n.table);
+            list->boxes()[k].text = std::move(item.name);
+            list->boxes()[k].flags = item.nameBold ? FlagBold : 0;
+            QRect cell(n.x + keyW, y, n.width - keyW, GridMetrics::kRowHeight);
+            QString tooltip;
+            std::uint16_t m = marksOf(item.key, &tooltip);
+            std::size_t v = addBox(item.container ? BoxKind::PreviewCell : BoxKind::ValueCell, cell, item.key, n.table);
+            DisplayBox& box = list->boxes()[v];
+            box.text = std::move(item.text);
+            box.marks = m;
+            box.tooltip = tooltip;
+            box.valueKind = store.kind(item.value);
+            if (item.container)
+                addBox(BoxKind::DropButton, QRect(cell.x() + GridMetrics::kPad, y + 3, GridMetrics::kButton, GridMetrics::kButtonHeight),
+                       item.key, n.table);
+            y += GridMetrics::kRowHeight;
+            break;
+        }
+        }
+    }
+}
+
+void GridBuilder::Impl::emitTableHeader(LayoutNode& n)
+{
+    const DisplayTable& table = list->tables()[std::size_t(n.ownTable)];
+    bool flipped = n.type == LayoutType::Flipped;
+    const int y = n.y;
+    std::size_t corner = addBox(BoxKind::Corner, QRect(n.x, y, n.gutter, GridMetrics::kHeaderHeight), n.key, n.ownTable);
+    if (n.showCount)
+        list->boxes()[corner].detail = QStringLiteral(" %1/%2").arg(QString::fromStdString(locale.groupDigits(n.shown)),
+                                                                     QString::fromStdString(locale.groupDigits(n.total)));
+    std::size_t flip = addBox(BoxKind::FlipControl, QRect(n.x + 4, y + 3, 18, 16), n.key, n.ownTable);
+    DisplayBox& f = list->boxes()[flip];
+    bool disabled = !flipped && n.flipDisabled;
+    f.flags = (disabled ? FlagDisabled : 0) | (flipped ? FlagOn : 0);
+    f.tooltip = disabled ? QStringLiteral("Flip is unavailable for tables larger than %1 rows")
+                               .arg(QString::fromStdString(locale.groupDigits(kChunkSize)))
+                         : QStringLiteral("Flip rows/columns");
+    auto sortIt = state.sort.find(table.key);
+    auto filterIt = state.colFilters.find(table.key);
+    int x = n.x + n.gutter;
+    std::vector<QRect> headers;
+    for (std::size_t c = 0; c < n.widths.size(); ++c) {
+        QRect rect(x, y, n.widths[c], GridMetrics::kHeaderHeight);
+        headers.push_back(rect);
+        x += n.widths[c];
+        if (flipped) {
+            std::uint32_t row = n.rows[c];
+            std::int32_t rowKey = list->addKey(childKey(table.key, row));
+            std::size_t h = addBox(BoxKind::HeaderCell, rect, rowKey, n.ownTable);
+            list->boxes()[h].text = QStringLiteral("{ } %1").arg(row + 1);
+            list->boxes()[h].column = std::int32_t(c);
+            continue;
+        }
+        std::size_t h = addBox(BoxKind::HeaderCell, rect, n.key, n.ownTable);
+        DisplayBox& header = list->boxes()[h];
+        header.text = toQString(table.columns[c]);
+        header.column = std::int32_t(c);
+        header.flags = FlagBold;
+        if (sortIt != state.sort.end() && sortIt->second.col == table.columns[c])
+            header.detail = sortIt->second.dir == SortDir::Asc ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
+        if (filterIt != state.colFilters.end()) {
+            auto col = filterIt->second.find(table.columns[c]);
+            if (col != filterIt->second.end() && !col->second.empty())
+                header.detail += QStringLiteral("\u2207");
+        }
+    }
+    if (flipped)
+        return;
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+        const QRect& rect = headers[c];
+        std::size_t menu = addBox(BoxKind::ColumnMenuButton,
+                                  QRect(rect.right() - GridMetrics::kMenuButton - 3, y + 4, GridMetrics::kMenuButton, 14),
+                                  n.key, n.ownTable);
+        list->boxes()[menu].column = std::int32_t(c);
+        std::size_t grip = addBox(BoxKind::ResizeGrip, QRect(rect.right() + 1 - GridMetrics::kGrip / 2, y, GridMetrics::kGrip,
+                                                               GridMetrics::kHeaderHeight),
+                                  n.key, n.ownTable);
+        list->boxes()[grip].column = std::int32_t(c);
+    }
+}
+
+void GridBuilder::Impl::emitCell(LayoutNode& n, TableCell& cell, const QRect& rect)
+{
+    switch (cell.kind) {
+    case TableCell::Absent:
+        addBox(BoxKind::AbsentCell, rect, cell.key, n.ownTable);
+        return;
+    case TableCell::Nested: {
+        addBox(BoxKind::EmptyCell, rect, cell.key, n.ownTable);
+        LayoutNode& child = nodes[std::size_t(cell.child)];
+        child.x = rect.x() + 7;
+        child.y = rect.y() + 4;
+        child.width = std::max(child.naturalWidth, rect.width() - 14);
+        return;
+    }
+    case TableCell::Scalar:
+    case TableCell::Preview: break;
+    }
+    QString tooltip;
+    std::uint16_t m = marksOf(cell.key, &tooltip);
+    bool preview = cell.kind == TableCell::Preview;
+    std::size_t b = addBox(preview ? BoxKind::PreviewCell : BoxKind::ValueCell, rect, cell.key, n.ownTable);
+    DisplayBox& box = list->boxes()[b];
+    box.text = std::move(cell.text);
+    box.marks = m;
+    box.tooltip = tooltip;
+    box.valueKind = store.kind(cell.value);
+    box.flags = FlagInTable | (preview ? 0 : FlagWrap);
+    if (preview)
+        addBox(BoxKind::DropButton, QRect(rect.x() + GridMetrics::kPad, rect.y() + 3, GridMetrics::kButton, GridMetrics::kButtonHeight),
+               cell.key, n.ownTable);
+}
+
+void GridBuilder::Impl::emitTable(LayoutNode& n)
+{
+    const DisplayTable& table = list->tables()[std::size_t(n.ownTable)];
+    addBox(BoxKind::Table, QRect(n.x, n.y, n.naturalWidth, n.height), n.key, n.ownTable);
+    emitTableHeader(n);
+    int y = n.y + GridMetrics::kHeaderHeight;
+    for (TableLine& line : n.lines) {
+        if (line.chunk) {
+            std::size_t b = addBox(BoxKind::ChunkRow, QRect(n.x, y, n.naturalWidth, line.height), line.key, n.ownTable);
+            list->boxes()[b].flags = line.open ? FlagOn : 0;
+            list->boxes()[b].chunkStart = line.start;
+            list->boxes()[b].detail = chunkLabel(line.start, line.end - 1);
+            y += line.height;
+            continue;
+        }
+        QString tooltip;
+        std::uint16_t m = marksOf(line.key, &tooltip);
+        std::size_t row = addBox(BoxKind::TableRow, QRect(n.x, y, n.naturalWidth, line.height), line.key, n.ownTable);
+        list->boxes()[row].marks = m & ~MarkDim;
+        list->boxes()[row].tooltip = tooltip;
+        std::size_t g = addBox(BoxKind::RowGutter, QRect(n.x, y, n.gutter, line.height), line.key, n.ownTable);
+        DisplayBox& gutter = list->boxes()[g];
+        gutter.text = QStringLiteral("{ } %1").arg(line.row + 1);
+        gutter.marks = (m & MarkDim) | (tab.selection.rows.contains(keyText(line.key)) ? MarkSelected : 0);
+        int x = n.x + n.gutter;
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            emitCell(n, n.cells[line.firstCell + c], QRect(x, y, n.widths[c], line.height));
+            x += n.widths[c];
+        }
+        y += line.height;
+    }
+}
+
+void GridBuilder::Impl::emitFlipped(LayoutNode& n)
+{
+    const DisplayTable& table = list->tables()[std::size_t(n.ownTable)];
+    addBox(BoxKind::Table, QRect(n.x, n.y, n.naturalWidth, n.height), n.key, n.ownTable);
+    emitTableHeader(n);
+    int y = n.y + GridMetrics::kHeaderHeight;
+    for (TableLine& line : n.lines) {
+        std::size_t label = addBox(BoxKind::LineLabel, QRect(n.x, y, n.gutter, line.height), n.key, n.ownTable);
+        list->boxes()[label].text = toQString(table.columns[line.row]);
+        list->boxes()[label].column = std::int32_t(line.row);
+        int x = n.x + n.gutter;
+        for (std::size_t r = 0; r < n.rows.size(); ++r) {
+            emitCell(n, n.cells[line.firstCell + r], QRect(x, y, n.widths[r], line.height));
+            x += n.widths[r];
+        }
+        y += line.height;
+    }
+}
+
+void GridBuilder::Impl::emitScalarRoot(int width)
+{
+    NodeId root = store.root();
+    QString tooltip;
+    std::uint16_t m = marksOf(0, &tooltip);
+    std::size_t b = addBox(BoxKind::ValueCell, QRect(0, 0, width, GridMetrics::kRowHeight), 0);
+    DisplayBox& box = list->boxes()[b];
+    box.text = toQString(scalarText(store, root));
+    if (box.text.size() > 600) {
+        box.text.truncate(599);
+        box.text += QChar(0x2026);
+    }
+    box.valueKind = store.kind(root);
+    box.marks = m;
+    box.tooltip = tooltip;
+    list->finish(width, GridMetrics::kRowHeight + 1);
+}
+
+void GridBuilder::Impl::emitCollapsedRoot(int width)
+{
+    NodeId root = store.root();
+    QString name = fileName.isEmpty() ? QStringLiteral("$") : fileName;
+    int keyW = std::max(GridMetrics::kMinKeyWidth, boldMetrics.horizontalAdvance(name) + 2 * GridMetrics::kPad);
+    std::size_t k = addBox(BoxKind::KeyCell, QRect(0, 0, keyW, GridMetrics::kRowHeight), 0);
+    list->boxes()[k].text = name;
+    list->boxes()[k].flags = FlagBold;
+    QString tooltip;
+    std::uint16_t m = marksOf(0, &tooltip);
+    QRect cell(keyW, 0, std::max(width - keyW, 200), GridMetrics::kRowHeight);
+    std::size_t p = addBox(BoxKind::PreviewCell, cell, 0);
+    DisplayBox& box = list->boxes()[p];
+    box.text = toQString(inlinePreview(store, root));
+    box.valueKind = store.kind(root);
+    box.marks = m;
+    box.tooltip = tooltip;
+    addBox(BoxKind::DropButton, QRect(cell.x() + GridMetrics::kPad, 3, GridMetrics::kButton, GridMetrics::kButtonHeight), 0);
+    list->finish(cell.right() + 1, GridMetrics::kRowHeight + 1);
+}
+
+} // namespace zendrel

@@ -1,0 +1,65 @@
+#pragma once
+// Internals of the grid builder shared by its two source files.
+
+#include "views/grid_builder.h"
+#include "views/grid_layout.h"
+#include "views/grid_view.h"
+
+#include <QFontMetrics>
+
+namespace zendrel {
+
+struct GridBuilder::Impl {
+    Impl(const DocumentStore& s, GridTabState& t, const GridMarkInputs& m, const TextLocale& l, QString f)
+        : store(s), tab(t), state(t.view), marks(m), locale(l), fileName(std::move(f)),
+          metrics(GridMetrics::standard()), boldMetrics(metrics.boldFont), uiMetrics(metrics.uiFont),
+          keyWidths(s.keys().size(), -1)
+    {
+    }
+
+    const DocumentStore& store;
+    GridTabState& tab;
+    ViewState& state;
+    const GridMarkInputs& marks;
+    const TextLocale& locale;
+    QString fileName;
+    const GridMetrics& metrics;
+    QFontMetrics boldMetrics;
+    QFontMetrics uiMetrics;
+    std::vector<int> keyWidths; // by KeyId
+    DisplayList* list = nullptr;
+    std::vector<LayoutNode> nodes;
+
+    // Filling the layout tree.
+    std::int32_t addBlock(NodeId value, std::int32_t key, const LayoutNode& around, bool inMatch);
+    void fillBlock(std::size_t i);
+    void fillGrid(std::size_t i);
+    void fillTable(std::size_t i);
+    void addGridChild(std::size_t i, std::size_t position);
+    void addTableRow(std::size_t i, std::uint32_t row, const std::vector<std::optional<KeyId>>& columnIds);
+    TableCell makeCell(std::size_t i, NodeId row, const std::string& rowKey, const std::string& column,
+                       std::optional<KeyId> columnId);
+    // Measuring, children first.
+    void measure(std::size_t i);
+    void measureGrid(LayoutNode& n);
+    void measureTable(LayoutNode& n);
+    int cellHeight(const TableCell& cell, int width) const;
+    int textWidth(const QString& text) const { return int(text.size()) * metrics.monoAdvance; }
+    int nameWidth(NodeId member, bool isIndex, const QString& name);
+    // Placing and emitting boxes, parents first.
+    void placeNode(std::size_t i);
+    void emitBlock(LayoutNode& n);
+    void emitGrid(LayoutNode& n);
+    void emitTable(LayoutNode& n);
+    void emitFlipped(LayoutNode& n);
+    void emitTableHeader(LayoutNode& n);
+    void emitCell(LayoutNode& n, TableCell& cell, const QRect& rect);
+    void emitScalarRoot(int width);
+    void emitCollapsedRoot(int width);
+    std::size_t addBox(BoxKind kind, const QRect& rect, std::int32_t key, std::int32_t table = -1);
+    std::uint16_t marksOf(std::int32_t key, QString* tooltip) const;
+    const std::string& keyText(std::int32_t key) const { return list->keyAt(key); }
+    QString chunkLabel(std::uint32_t first, std::uint32_t last) const;
+};
+
+} // namespace zendrel

@@ -1,0 +1,91 @@
+#pragma once
+// The model under the document views: auto-tables and their union columns, row order under
+// sort, column filters and the search or query filter, chunking of large containers, and the
+// budgeted, full and revealing expansions of a View state. Draws nothing; no walk recurses.
+
+#include "core/document_store.h"
+#include "core/path.h"
+#include "views/text_locale.h"
+#include "views/view_state.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zendrel {
+
+using RowOrder = std::vector<std::uint32_t>;
+
+// An array with at least one item whose items are all plain objects.
+bool isTableCandidate(const DocumentStore& store, NodeId value);
+// The auto-table rule: a candidate of two or more rows unless switched off in `tableOff`,
+// one of one row only when switched on.
+bool shownAsTable(const ViewState& state, const std::string& key, const DocumentStore& store, NodeId array);
+
+// The columns of a table: every row's keys in key order, each the first time it appears.
+std::vector<std::string> unionColumns(const DocumentStore& store, NodeId array);
+
+// Orders two present cells: numbers numerically, booleans false first, anything else by the
+// UTF-16 code unit order of their text forms.
+int compareValues(const DocumentStore& store, NodeId a, NodeId b);
+// UTF-16 code unit order of two WTF-8 texts.
+int compareUtf16(std::string_view a, std::string_view b);
+
+// Stable sort of the row indices on a column; rows lacking it go last in both directions.
+RowOrder sortRows(const DocumentStore& store, NodeId array, std::string_view column, SortDir dir);
+
+// "s:text", "n:number text", "b:true", "null", "container" or "absent".
+std::string valueKey(const DocumentStore& store, NodeId row, std::string_view column);
+bool rowPassesColumnFilters(const DocumentStore& store, NodeId row, const ColumnFilterMap& filters);
+
+// Sorted (when the sort column is a union column) and column-filtered row indices.
+RowOrder rowOrder(const DocumentStore& store, NodeId array, const std::vector<std::string>& columns,
+                  const SortRecord* sort, const ColumnFilterMap* filters);
+// The rows as the grid shows them: pruned column filters, row order, then the filter record.
+RowOrder visibleRowOrder(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array);
+// The same with the table's union columns already at hand.
+RowOrder visibleRowOrder(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array,
+                         const std::vector<std::string>& columns);
+// The visible row order without the sort: the rows a column profile covers.
+RowOrder profiledRows(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array);
+// Drops column filters on columns the table no longer has, and the table's entry when empty.
+void pruneColumnFilters(ViewState& state, const std::string& tableKey, const std::vector<std::string>& columns);
+
+// In `expanded`, or held open as an ancestor of a filter match.
+bool isExpanded(const ViewState& state, const std::string& key);
+bool visibleUnderFilter(const ViewState& state, const std::string& key, const Path& path);
+// True when the path or one of its proper prefixes is a match of a subtree filter.
+bool insideMatchedSubtree(const ViewState& state, const Path& path);
+// Child positions of a container not shown as a table that stay visible under the filter.
+std::vector<std::uint32_t> filterChildren(const ViewState& state, const DocumentStore& store, NodeId container,
+                                          const Path& path);
+
+// "{containerKey}#{start}".
+std::string chunkKey(std::string_view containerKey, std::size_t start);
+// The container key of a chunk key: everything before the last "#".
+std::string_view chunkContainer(std::string_view chunkKey);
+
+// The path key of a child, built from its parent's key without decoding it.
+std::string childKey(std::string_view parentKey, std::string_view memberKey);
+std::string childKey(std::string_view parentKey, std::size_t index);
+// True when `key` is a proper descendant of the node whose path key is `ancestor`.
+bool isProperDescendantKey(std::string_view key, std::string_view ancestor);
+
+// Expands `value` (always) and its descendants depth-first in document order while the spent
+// cost (children, or chunks for containers of more than 1000) stays within `budget`; never
+// descends into tables or chunked containers.
+void budgetedExpansion(const DocumentStore& store, NodeId value, const Path& path, ViewState& state,
+                       std::size_t budget = kExpandBudget);
+// The number of values below `value`, or a number just above `limit` once it is passed.
+std::size_t descendantCount(const DocumentStore& store, NodeId value, std::size_t limit);
+// Expands every container at or below `value`; returns how many chunks stay closed.
+std::size_t fullExpansion(const DocumentStore& store, NodeId value, const Path& path, ViewState& state);
+// The status notice of a full expansion; empty when no chunk stays closed.
+std::string expandAllNotice(std::size_t closedChunks, const TextLocale& locale);
+// Collapses every proper descendant of the container and closes its chunks and theirs.
+void collapseChildren(ViewState& state, const std::string& containerKey);
+// Expands every proper prefix of the target and opens the chunks that hold it.
+void reveal(ViewState& state, const DocumentStore& store, const Path& target);
+
+} // namespace zendrel

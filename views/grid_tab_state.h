@@ -1,0 +1,29 @@
+#pragma once
+// What a document tab keeps for its grid view besides the view itself: the grid's View state,
+// the column width map, the row selection and the two status bar texts.
+
+#include "views/view_state.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace zendrel {
+
+// Table key -> column name -> width in pixels.
+using ColumnWidthMap = std::unordered_map<std::string, std::unordered_map<std::string, int>>;
+
+struct RowSelection {
+    KeySet rows;                         // path keys of selected table rows
+    std::optional<std::string> tableKey; // the table in which a row was last clicked
+};
+
+struct GridTabState {
+    ViewState view;
+    ColumnWidthMap widths;
+    RowSelection selection;
+    std::string statusPath; // display path of the element last clicked
+    std::string statusInfo; // notice left by full expansion
+};
+
+} // namespace zendrel

@@ -1,0 +1,477 @@
+#include "views/grid_view.h"
+
+#include "views/grid_builder.h"
+#include "views/grid_model.h"
+#include "views/grid_painter.h"
+#include "views/qt_text_locale.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+
+#include <ranges>
+
+namespace zendrel {
+
+namespace {
+
+bool isHeadPart(BoxKind kind)
+{
+    return kind == BoxKind::Twist || kind == BoxKind::Head || kind == BoxKind::StructureIcon || kind == BoxKind::Groove;
+}
+
+} // namespace
+
+GridView::GridView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_list(std::make_unique<DisplayList>()), m_locale(std::make_unique<QtTextLocale>())
+{
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setFrameShape(QFrame::NoFrame);
+    verticalScrollBar()->setSingleStep(GridMetrics::kRowHeight * 3);
+    horizontalScrollBar()->setSingleStep(40);
+}
+
+GridView::~GridView() = default;
+
+void GridView::setDocument(const DocumentStore* store, GridTabState* state)
+{
+    m_store = store;
+    m_state = state;
+    m_drag.reset();
+    render();
+}
+
+void GridView::setFileName(const QString& name)
+{
+    m_fileName = name;
+}
+
+void GridView::setDark(bool dark)
+{
+    m_dark = dark;
+    viewport()->update();
+}
+
+void GridView::setMarkInputs(GridMarkInputs marks)
+{
+    m_marks = std::move(marks);
+}
+
+void GridView::render()
+{
+    hideHover();
+    m_hoverBox = -1;
+    if (!m_store || !m_state) {
+        m_list->clear();
+    } else {
+        GridBuilder builder(*m_store, *m_state, m_marks, *m_locale, m_fileName);
+        builder.build(*m_list, viewport()->width());
+        m_builtWidth = viewport()->width();
+    }
+    updateScrollBars();
+    viewport()->update();
+}
+
+std::optional<QRect> GridView::locateCell(const std::string& key) const
+{
+    int i = m_list->locate(key);
+    if (i < 0)
+        return std::nullopt;
+    return m_list->boxes()[std::size_t(i)].rect;
+}
+
+bool GridView::centreCell(const std::string& key)
+{
+    std::optional<QRect> rect = locateCell(key);
+    if (!rect)
+        return false;
+    verticalScrollBar()->setValue(rect->center().y() - viewport()->height() / 2);
+    QScrollBar* h = horizontalScrollBar();
+    if (rect->left() < h->value() || rect->left() > h->value() + viewport()->width() - 40)
+        h->setValue(rect->left() - 20);
+    return true;
+}
+
+QPoint GridView::contentOffset() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void GridView::updateScrollBars()
+{
+    QSize view = viewport()->size();
+    verticalScrollBar()->setPageStep(view.height());
+    verticalScrollBar()->setRange(0, std::max(0, m_list->height() - view.height()));
+    horizontalScrollBar()->setPageStep(view.width());
+    horizontalScrollBar()->setRange(0, std::max(0, m_list->width() - view.width()));
+}
+
+void GridView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    QPoint offset = contentOffset();
+    painter.translate(-offset);
+    const ViewPalette& palette = m_dark ? ViewPalette::dark() : ViewPalette::light();
+    GridPainter(painter, palette, GridMetrics::standard()).paint(*m_list, event->rect().translated(offset), m_hoverBox);
+}
+
+void GridView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    // Blocks stretch to the viewport, so a new width needs a new layout; coalesce the events.
+    if (!m_relayoutPending && viewport()->width() != m_builtWidth) {
+        m_relayoutPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_relayoutPending = false;
+            if (viewport()->width() != m_builtWidth)
+                render();
+        });
+    }
+}
+
+void GridView::scrollContentsBy(int, int)
+{
+    hideHover();
+    viewport()->update();
+}
+
+void GridView::afterGesture(bool renderNow)
+{
+    if (renderNow)
+        render();
+    if (refreshCommands)
+        refreshCommands();
+}
+
+void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
+{
+    int i = m_list->hitTest(pos);
+    if (i < 0 || !m_store || !m_state)
+        return;
+    const DisplayBox box = m_list->boxes()[std::size_t(i)];
+    const std::string key = m_list->keyOf(box);
+    if (key.empty())
+        return;
+    std::optional<Path> path = pathFromKey(key);
+    if (!path)
+        return;
+    m_state->statusPath = displayPath(*path);
+    ViewState& view = m_state->view;
+    bool changed = true;
+    if (isHeadPart(box.kind)) {
+        view.expanded.erase(key);
+    } else if (box.kind == BoxKind::DropButton) {
+        if (std::optional<NodeId> node = m_store->valueAt(*path))
+            budgetedExpansion(*m_store, *node, *path, view);
+    } else if (box.kind == BoxKind::ChunkRow) {
+        m_state->statusInfo.clear();
+        std::string chunk = chunkKey(key, box.chunkStart);
+        if (!view.expandedChunks.erase(chunk))
+            view.expandedChunks.insert(chunk);
+    } else if (box.kind == BoxKind::TableToggle) {
+        if (!view.tableOff.erase(key))
+            view.tableOff.insert(key);
+    } else if (box.kind == BoxKind::HeaderCell && !m_list->tables()[std::size_t(box.table)].flipped) {
+        toggleSort(box);
+    } else if (box.kind == BoxKind::FlipControl && !(box.flags & FlagDisabled)) {
+        if (!view.flipped.erase(key))
+            view.flipped.insert(key);
+    } else if (box.kind == BoxKind::ColumnMenuButton) {
+        hideHover();
+        changed = false;
+        const DisplayTable& table = m_list->tables()[std::size_t(box.table)];
+        if (columnMenu)
+            columnMenu(table.key, table.columns[std::size_t(box.column)], globalRect(headerRectOf(box)));
+    } else if (box.kind == BoxKind::RowGutter) {
+        selectRow(box, modifiers);
+    } else {
+        changed = false;
+    }
+    afterGesture(changed);
+}
+
+void GridView::toggleSort(const DisplayBox& header)
+{
+    const DisplayTable& table = m_list->tables()[std::size_t(header.table)];
+    const std::string& column = table.columns[std::size_t(header.column)];
+    auto& sort = m_state->view.sort;
+    auto it = sort.find(table.key);
+    if (it == sort.end() || it->second.col != column)
+        sort[table.key] = SortRecord{column, SortDir::Asc};
+    else if (it->second.dir == SortDir::Asc)
+        it->second.dir = SortDir::Desc;
+    else
+        sort.erase(it);
+}
+
+void GridView::selectRow(const DisplayBox& gutter, Qt::KeyboardModifiers modifiers)
+{
+    RowSelection& selection = m_state->selection;
+    const std::string& key = m_list->keyOf(gutter);
+    if (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) {
+        if (!selection.rows.erase(key))
+            selection.rows.insert(key);
+    } else {
+        selection.rows = {key};
+    }
+    selection.tableKey = m_list->tables()[std::size_t(gutter.table)].key;
+}
+
+void GridView::doubleClickAt(const QPoint& pos)
+{
+    int i = m_list->hitTest(pos);
+    if (i < 0)
+        return;
+    const DisplayBox& box = m_list->boxes()[std::size_t(i)];
+    if (box.kind != BoxKind::ValueCell || !editCell)
+        return;
+    std::optional<Path> path = pathFromKey(m_list->keyOf(box));
+    if (path)
+        editCell(*path, box.rect.translated(-contentOffset()));
+}
+
+void GridView::rightClickAt(const QPoint& pos, const QPoint& globalPos)
+{
+    int i = m_list->hitTest(pos);
+    if (i < 0)
+        return;
+    const DisplayBox& box = m_list->boxes()[std::size_t(i)];
+    std::string key = m_list->keyOf(box);
+    if (key.empty())
+        return;
+    GridMenuTarget target;
+    if (box.table >= 0)
+        target.tableKey = m_list->tables()[std::size_t(box.table)].key;
+    bool standsForTable = box.kind == BoxKind::HeaderCell || box.kind == BoxKind::AbsentCell
+        || box.kind == BoxKind::Corner || box.kind == BoxKind::FlipControl || box.kind == BoxKind::ColumnMenuButton
+        || box.kind == BoxKind::ResizeGrip || box.kind == BoxKind::LineLabel;
+    if (standsForTable && target.tableKey)
+        key = *target.tableKey;
+    std::optional<Path> path = pathFromKey(key);
+    if (!path)
+        return;
+    target.path = std::move(*path);
+    if (contextMenu)
+        contextMenu(target, globalPos);
+}
+
+QRect GridView::headerRectOf(const DisplayBox& box) const
+{
+    for (std::uint32_t i : m_list->boxesIn(box.rect)) {
+        const DisplayBox& b = m_list->boxes()[i];
+        if (b.kind == BoxKind::HeaderCell && b.table == box.table && b.column == box.column)
+            return b.rect;
+    }
+    return box.rect;
+}
+
+QRect GridView::globalRect(const QRect& contentRect) const
+{
+    QRect r = contentRect.translated(-contentOffset());
+    return QRect(viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+void GridView::hoverAt(const QPoint& pos)
+{
+    int i = m_list->hitTest(pos);
+    if (i != m_hoverBox) {
+        m_hoverBox = i;
+        bool grip = i >= 0 && m_list->boxes()[std::size_t(i)].kind == BoxKind::ResizeGrip;
+        viewport()->setCursor(grip ? Qt::SplitHCursor : Qt::ArrowCursor);
+        viewport()->update();
+    }
+    int header = -1;
+    if (i >= 0) {
+        const DisplayBox& box = m_list->boxes()[std::size_t(i)];
+        bool onHeader = box.kind == BoxKind::HeaderCell || box.kind == BoxKind::ColumnMenuButton
+            || box.kind == BoxKind::ResizeGrip;
+        if (onHeader && box.table >= 0 && !m_list->tables()[std::size_t(box.table)].flipped) {
+            QRect rect = headerRectOf(box);
+            for (std::uint32_t j : m_list->boxesIn(rect)) {
+                const DisplayBox& b = m_list->boxes()[j];
+                if (b.kind == BoxKind::HeaderCell && b.table == box.table && b.column == box.column && b.rect.contains(pos))
+                    header = int(j);
+            }
+        }
+    }
+    if (header == m_hoveredHeader)
+        return;
+    hideHover();
+    if (header < 0)
+        return;
+    m_hoveredHeader = header;
+    const DisplayBox& h = m_list->boxes()[std::size_t(header)];
+    const DisplayTable& table = m_list->tables()[std::size_t(h.table)];
+    if (showProfile)
+        showProfile(table.key, table.columns[std::size_t(h.column)], globalRect(h.rect));
+}
+
+void GridView::hideHover()
+{
+    if (m_hoveredHeader < 0)
+        return;
+    m_hoveredHeader = -1;
+    if (hideProfile)
+        hideProfile();
+}
+
+void GridView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    QPoint pos = event->position().toPoint() + contentOffset();
+    int i = m_list->hitTest(pos);
+    if (i >= 0 && m_list->boxes()[std::size_t(i)].kind == BoxKind::ResizeGrip && m_state) {
+        const DisplayBox& grip = m_list->boxes()[std::size_t(i)];
+        const DisplayTable& table = m_list->tables()[std::size_t(grip.table)];
+        const std::string& column = table.columns[std::size_t(grip.column)];
+        if (std::optional<Path> path = pathFromKey(table.key))
+            m_state->statusPath = displayPath(*path);
+        m_drag = Drag{table.key, column, m_state->widths[table.key][column], int(event->globalPosition().x())};
+        return;
+    }
+    clickAt(pos, event->modifiers());
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_drag && m_state) {
+        int width = std::max(GridMetrics::kMinDragWidth, m_drag->startWidth + int(event->globalPosition().x()) - m_drag->startX);
+        int& stored = m_state->widths[m_drag->table][m_drag->column];
+        if (stored != width) {
+            stored = width;
+            render();
+        }
+        return;
+    }
+    hoverAt(event->position().toPoint() + contentOffset());
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_drag && event->button() == Qt::LeftButton) {
+        m_drag.reset();
+        afterGesture(false);
+    }
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        doubleClickAt(event->position().toPoint() + contentOffset());
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    rightClickAt(event->pos() + contentOffset(), event->globalPos());
+}
+
+void GridView::leaveEvent(QEvent* event)
+{
+    hideHover();
+    if (m_hoverBox >= 0) {
+        m_hoverBox = -1;
+        viewport()->update();
+    }
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+bool GridView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QString tip = tooltipAt(help->pos() + contentOffset());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+QString GridView::tooltipAt(const QPoint& pos) const
+{
+    for (std::uint32_t i : m_list->boxesIn(QRect(pos, QSize(1, 1))) | std::views::reverse) {
+        const DisplayBox& box = m_list->boxes()[i];
+        if (!box.tooltip.isEmpty())
+            return box.tooltip;
+    }
+    return {};
+}
+
+void GridView::fullExpansionFrom(const Path& path)
+{
+    if (!m_store || !m_state)
+        return;
+    std::optional<NodeId> node = m_store->valueAt(path);
+    if (!node || !m_store->isContainer(*node))
+        return;
+    if (descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold && confirm) {
+        QString limit = QString::fromStdString(m_locale->groupDigits(kExpandAllThreshold));
+        if (!confirm(QStringLiteral("Expand all?"), QStringLiteral("This will create more than %1 rows and may be slow.").arg(limit),
+                     QStringLiteral("Expand anyway")))
+            return;
+    }
+    std::size_t closed = fullExpansion(*m_store, *node, path, m_state->view);
+    m_state->statusInfo = expandAllNotice(closed, *m_locale);
+    afterGesture(true);
+}
+
+void GridView::expandAll()
+{
+    fullExpansionFrom({});
+}
+
+void GridView::expandAllChildren(const Path& container)
+{
+    fullExpansionFrom(container);
+}
+
+void GridView::collapseAll()
+{
+    if (!m_store || !m_state)
+        return;
+    m_state->statusInfo.clear();
+    m_state->view.expanded.clear();
+    m_state->view.expandedChunks.clear();
+    budgetedExpansion(*m_store, m_store->root(), {}, m_state->view);
+    afterGesture(true);
+}
+
+void GridView::collapseChildren(const Path& container)
+{
+    if (!m_state)
+        return;
+    zendrel::collapseChildren(m_state->view, pathKey(container));
+    afterGesture(true);
+}
+
+void GridView::showMatch(const Path& path)
+{
+    if (!m_store || !m_state)
+        return;
+    reveal(m_state->view, *m_store, path);
+    m_marks.currentMatchKey = pathKey(path);
+    render();
+    centreCell(m_marks.currentMatchKey);
+}
+
+void GridView::showProblem(const Path& path)
+{
+    if (!m_store || !m_state)
+        return;
+    reveal(m_state->view, *m_store, path);
+    m_marks.currentDiagnosticKey = pathKey(path);
+    render();
+    centreCell(m_marks.currentDiagnosticKey);
+}
+
+} // namespace zendrel

@@ -1,0 +1,146 @@
+#pragma once
+// The grid view of a document: a custom-painted, scrolling nested grid in which expanded
+// containers show their children as key/value rows and arrays of objects show as sortable,
+// filterable, flippable tables. Every render rebuilds a display list from the store and the
+// tab's grid state; painting draws only the boxes in the viewport.
+//
+// Hooks the owner fills (all optional):
+//   refreshCommands  after every gesture and command: refresh the toolbar and status bar
+//                    (status path and status info live in the GridTabState).
+//   confirm          asks the "Expand all?" question; returns true to go on. Unset: go on.
+//   editCell         double-click on a value cell: the value's Path and the cell's rectangle
+//                    in viewport coordinates.
+//   contextMenu      right-click on an element with a path key, with its targets and the
+//                    pointer's global position.
+//   columnMenu       the column menu button "▾": table key, column, header rectangle (global).
+//   showProfile      the pointer entered a header cell of an unflipped table: table key, column,
+//                    header rectangle (global). hideProfile: it left, something scrolled, or a
+//                    render happened.
+
+#include "core/document_store.h"
+#include "core/path.h"
+#include "views/display_list.h"
+#include "views/grid_tab_state.h"
+#include "views/view_palette.h"
+
+#include <QAbstractScrollArea>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zendrel {
+
+class GridBuilder;
+class TextLocale;
+
+// What a render marks, from search, query and validation. Sets are shared, never copied.
+struct GridMarkInputs {
+    std::shared_ptr<const KeySet> matchKeys;
+    std::string currentMatchKey;
+    std::shared_ptr<const KeySet> diagnosticKeys;
+    std::shared_ptr<const KeySet> diagnosticAncestorKeys;
+    std::string currentDiagnosticKey;
+    // The problem messages of a path key, joined with line breaks (for tooltips).
+    std::function<std::string(const std::string& key)> diagnosticMessages;
+};
+
+// The targets of a right-click.
+struct GridMenuTarget {
+    Path path;                           // the element's value (its table for header/absent cells)
+    std::optional<std::string> tableKey; // the innermost table around the element
+};
+
+class GridView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget* parent = nullptr);
+    ~GridView() override;
+
+    // The document and the tab's grid state the view draws and changes; both must outlive the
+    // view or be replaced. Renders. A tab opens with budgetedExpansion(store, store.root(), {},
+    // state->view) already run (grid_model.h).
+    void setDocument(const DocumentStore* store, GridTabState* state);
+    // Labels a collapsed root; empty shows "$".
+    void setFileName(const QString& name);
+    void setDark(bool dark);
+    // Takes effect at the next render.
+    void setMarkInputs(GridMarkInputs marks);
+    const GridMarkInputs& markInputs() const { return m_marks; }
+
+    // Rebuilds the display list from the store and the state, widens columns, repaints.
+    void render();
+    const DisplayList& displayList() const { return *m_list; }
+    GridTabState* tabState() const { return m_state; }
+
+    // The box of the element with this path key, if drawn (content coordinates).
+    std::optional<QRect> locateCell(const std::string& key) const;
+    // Scrolls so that the element with this key is centred vertically; false when not drawn.
+    bool centreCell(const std::string& key);
+
+    // Toolbar and menu commands.
+    void expandAll();
+    void collapseAll();
+    void expandAllChildren(const Path& container);
+    void collapseChildren(const Path& container);
+    // Reveal, mark as current, render, centre. The owner switches its tab to the grid view
+    // before showing a problem.
+    void showMatch(const Path& path);
+    void showProblem(const Path& path);
+
+    // Gestures by content position, as the mouse handlers use them (tests call them directly).
+    void clickAt(const QPoint& contentPos, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void doubleClickAt(const QPoint& contentPos);
+    void rightClickAt(const QPoint& contentPos, const QPoint& globalPos);
+
+    std::function<void()> refreshCommands;
+    std::function<bool(const QString& title, const QString& text, const QString& confirmLabel)> confirm;
+    std::function<void(const Path& path, const QRect& cellRect)> editCell;
+    std::function<void(const GridMenuTarget& target, const QPoint& globalPos)> contextMenu;
+    std::function<void(const std::string& tableKey, const std::string& column, const QRect& headerRect)> columnMenu;
+    std::function<void(const std::string& tableKey, const std::string& column, const QRect& headerRect)> showProfile;
+    std::function<void()> hideProfile;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    QPoint contentOffset() const;
+    QRect headerRectOf(const DisplayBox& box) const;
+    QRect globalRect(const QRect& contentRect) const;
+    QString tooltipAt(const QPoint& contentPos) const;
+    void updateScrollBars();
+    void afterGesture(bool renderNow);
+    void hoverAt(const QPoint& contentPos);
+    void hideHover();
+    void fullExpansionFrom(const Path& path);
+    void toggleSort(const DisplayBox& header);
+    void selectRow(const DisplayBox& gutter, Qt::KeyboardModifiers modifiers);
+
+    const DocumentStore* m_store = nullptr;
+    GridTabState* m_state = nullptr;
+    QString m_fileName;
+    bool m_dark = false;
+    GridMarkInputs m_marks;
+    std::unique_ptr<DisplayList> m_list;
+    std::unique_ptr<TextLocale> m_locale;
+    int m_hoveredHeader = -1; // the header whose profile is on screen
+    int m_hoverBox = -1;      // the box under the pointer, drawn highlighted when a control
+    int m_builtWidth = -1;
+    bool m_relayoutPending = false;
+    // A resize drag: the table key, column and the width and pointer x at its start.
+    struct Drag { std::string table; std::string column; int startWidth = 0; int startX = 0; };
+    std::optional<Drag> m_drag;
+};
+
+} // namespace zendrel
