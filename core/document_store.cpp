@@ -87,6 +87,7 @@ std::optional<std::string> DocumentStore::setValueAt(const Path& path, const Sca
     }
 
     Node& node = m_nodes[target];
+    ++m_revision;
     switch (value.kind) {
     case ValueKind::String: {
         std::uint64_t offset = m_arena.size();

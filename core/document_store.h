@@ -117,6 +117,9 @@ public:
     // The text becomes `text`; the values are not read again.
     void replaceText(Text text) { m_text = std::move(text); }
 
+    // Counts the changes made through setValueAt, so caches of derived data know when to drop.
+    std::uint64_t revision() const { return m_revision; }
+
     std::size_t valueCount() const { return m_nodes.size(); }
     std::size_t memoryBytes() const;
 
@@ -128,6 +131,7 @@ private:
     std::string m_arena; // decoded strings (escapes, edits); views into it die at the next edit
     KeyTable m_keys;
     NodeId m_root = 0;
+    std::uint64_t m_revision = 0;
     bool m_readOnly = false;
 };
 
