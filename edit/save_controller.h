@@ -1,0 +1,82 @@
+#pragma once
+// The Save and Save As commands: splice the journal's entries into the text on a save worker,
+// write through the Document gateway (asking before overwriting a file changed on disk), then
+// commit the new text to the tab that started the save, active or not.
+
+#include "core/edit_journal.h"
+#include "core/save_worker.h"
+#include "host/document_gateway.h"
+#include "shell/document_tab.h"
+#include "shell/toast_stack.h"
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace zendrel {
+
+// What the controller needs from the shell; every hook is optional.
+struct SaveHooks {
+    std::function<DocumentTab*()> activeTab;
+    // The shell's live state when `tab` is the active tab, else null; its `saving` flag is
+    // kept equal to the tab's.
+    std::function<TabState*(const DocumentTab& tab)> liveStateOf;
+    std::function<void(const QString& text, ToastKind kind)> toast;
+    // Asks a question; true when the user confirmed.
+    std::function<bool(const QString& title, const QString& text, const QString& confirmLabel)> confirm;
+    // Runs the shell's update-commands pass (Save button, dirty markers, title).
+    std::function<void()> updateCommands;
+    // A save was committed to `tab`: its file name or path may have changed.
+    std::function<void(DocumentTab& tab)> committed;
+};
+
+class SaveController : public QObject {
+    Q_OBJECT
+public:
+    SaveController(DocumentGateway& gateway, SaveHooks hooks, QObject* parent = nullptr);
+    // Waits for the splices still running; their replies are dropped.
+    ~SaveController() override;
+
+    // Save on the active tab: only when it is dirty and not saving already.
+    void save();
+    // Save As on the active tab: also for a clean document.
+    void saveAs();
+
+    // The shell is about to destroy `tab`: a save in flight for it ends without touching it.
+    void forgetTab(const DocumentTab* tab);
+    bool isSaving(const DocumentTab* tab) const;
+
+signals:
+    // A save of `tab` ended (committed, failed or cancelled) and its saving flag is clear.
+    void finished(DocumentTab* tab);
+
+private:
+    struct Job {
+        DocumentTab* tab = nullptr; // null once the tab was closed
+        bool saveAs = false;
+        bool forced = false;
+        JournalSnapshot snapshot;
+        Text newText;
+        std::unique_ptr<SaveWorker> worker;
+    };
+
+    bool refuseReadOnly(const DocumentTab& tab);
+    void start(DocumentTab& tab, bool saveAs);
+    void onSpliced(int id, SaveReply reply);
+    void write(int id, bool force);
+    void onWritten(int id, CommandResult<QString> status, DocumentRecord updated);
+    void commit(Job& job, DocumentRecord updated);
+    void finish(int id);
+    void setSaving(DocumentTab& tab, bool saving);
+    void toast(const QString& text, ToastKind kind);
+    Job* job(int id);
+
+    DocumentGateway& m_gateway;
+    SaveHooks m_hooks;
+    std::map<int, Job> m_jobs;
+    int m_nextId = 1;
+};
+
+} // namespace zendrel

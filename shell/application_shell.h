@@ -1,0 +1,216 @@
+#pragma once
+// The application shell: the tabs and the life of each open document, the toolbar, commands and
+// key bindings, the theme, toasts and dialogs, built into the host's main window.
+
+#include "host/connect_shell.h"
+#include "host/document_gateway.h"
+#include "host/host_context.h"
+#include "host/shell_hooks.h"
+#include "core/read_document.h"
+#include "shell/document_tab.h"
+#include "shell/theme.h"
+#include "shell/toast_stack.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSettings;
+class QStackedWidget;
+class QTimer;
+class QLabel;
+class QProgressBar;
+
+namespace zendrel {
+
+class DocumentLoader;
+class EmptyStatePanel;
+class ErrorPanel;
+class GridView;
+class MainWindow;
+class ShellStatusBar;
+class ShellToolbar;
+class TabStrip;
+enum class ToolbarButton;
+
+struct ShellOptions {
+    std::unique_ptr<QSettings> settings;   // none: the application's settings store
+    std::optional<FileDialogs> dialogs;    // none: the system's file dialogs
+    std::optional<bool> systemPrefersDark; // none: ask the platform
+};
+
+// Entry points of features that live outside the shell; each is optional and called on the
+// GUI thread. A command whose entry point is unset does nothing.
+struct ShellExtensions {
+    std::function<void()> save;
+    std::function<void()> saveAs;
+    std::function<void()> explain;
+    std::function<void()> validate;          // open the schema dialog
+    // The tools-row bars, hosted by the shell once their widgets exist.
+    QWidget* searchBar = nullptr;
+    QWidget* queryBar = nullptr;
+    QWidget* validateBar = nullptr;
+    std::function<void(TabState& live)> writeBarStates; // the bars report their state
+    std::function<void(const TabState& live, bool enabled)> restoreBars;
+    std::function<void()> focusSearchBar;
+    std::function<void()> focusQueryBar;
+    std::function<void()> cancelRuns;        // search and query runs in flight
+    std::function<void()> closeOverlays;     // cell editor, column menu, profile tooltip, context menu
+    // After a successful commit, undo or redo: drop derived tables, run search, query and
+    // validation again (the shell then renders and updates the commands).
+    std::function<void()> afterEdit;
+    std::function<void(int tabIndex)> tabCreated;
+    std::function<void(int tabIndex)> tabClosing;
+};
+
+class ApplicationShell : public QObject {
+    Q_OBJECT
+public:
+    // Builds the interface inside context.window (start-up steps up to updating the commands).
+    ApplicationShell(const HostContext& context, ShellOptions options = {});
+    ~ApplicationShell() override;
+
+    // The last start-up step: hands the operations to the host, which opens the queued paths.
+    void connectToHost();
+    ShellHooks hooks();
+
+    // Installs the feature entry points; the bars among them move into the tools row.
+    void setExtensions(ShellExtensions extensions);
+    ShellExtensions& extensions() { return m_ext; }
+
+    // Documents and tabs.
+    void openPaths(const QStringList& paths);
+    void pickAndOpen();
+    bool isDirty() const;
+    bool confirmDiscard();
+    void openRecord(DocumentRecord record, ReadResult parsed);
+    void focusTab(int index);
+    void closeTab(int index);
+    void closeActiveTab();
+    void nextTab();
+    void previousTab();
+    int tabCount() const { return static_cast<int>(m_tabs.size()); }
+    int activeIndex() const { return m_active; }
+    DocumentTab* activeTab() const;
+    DocumentTab& tab(int index) const { return *m_tabs.at(index); }
+    // The live state of the active tab, or the record of a background tab.
+    TabState& stateOf(int index);
+    TabState& live() { return m_live; }
+
+    // Commands.
+    void switchView(ViewMode mode);
+    void find();
+    void structuralQuery();
+    void toggleSearch();
+    void toggleQuery();
+    void expandAll(bool fromMenu);
+    void collapseAll();
+    void save();
+    void saveAs();
+    void undo();
+    void redo();
+    void explain();
+    void validate();
+    void help();
+    void about();
+    void toggleTheme();
+    void quit();
+
+    void updateCommands();
+    void renderActiveView();
+    void showToast(const QString& text, ToastKind kind);
+    bool confirm(const QString& title, const QString& text, const QString& confirmLabel);
+    bool confirmOversize(const QString& fileName, std::uint64_t size);
+
+    // Parts, for the other shell parts and for tests.
+    QWidget* root() const { return m_root; }
+    MainWindow* window() const { return m_window; }
+    ShellToolbar* toolbar() const { return m_toolbar; }
+    TabStrip* tabStrip() const { return m_tabStrip; }
+    ShellStatusBar* statusBar() const { return m_status; }
+    QStackedWidget* content() const { return m_content; }
+    EmptyStatePanel* emptyState() const { return m_emptyState; }
+    ErrorPanel* errorPanel() const { return m_errorPanel; }
+    QWidget* toolsRow() const { return m_toolsRow; }
+    QWidget* busyRow() const { return m_busyRow; }
+    ToastStack& toasts() { return *m_toasts; }
+    DocumentGateway& gateway() { return *m_gateway; }
+    DocumentLoader& loader() { return *m_loader; }
+    Theme theme() const { return m_theme; }
+    QString titleText() const;
+    bool handlesKeysItself() const { return !m_menuInstalled; }
+    GridView* activeGridView() const;
+
+signals:
+    // After every update-commands pass.
+    void commandsUpdated();
+    // A tab was created, made active or closed.
+    void tabsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Layout and start-up (application_shell.cpp).
+    void buildLayout();
+    void applyTheme();
+    void attachHandlers();
+    void onToolbar(ToolbarButton which);
+    void showBusy(const QString& text);
+    void hideBusy();
+    // Tabs (shell_tabs.cpp).
+    void leaveActiveTab();
+    void loadTab(int index);
+    void showActiveTab(bool render = true);
+    void resetToEmpty();
+    void buildViews(DocumentTab& tab);
+    int findTab(const QString& absPath) const;
+    void setBarsOpen(bool search, bool query);
+    void updateToolsRow();
+    // Commands (shell_commands.cpp).
+    bool hasDocument() const;
+    void updateToolbar();
+    void updateTabStrip();
+    void updateStatus();
+    bool handleWindowKey(QKeyEvent* event);
+
+    HostContext m_context;
+    MainWindow* m_window;
+    std::unique_ptr<QSettings> m_settings;
+    FileDialogs m_dialogs;
+    Theme m_theme = Theme::Light;
+    ShellExtensions m_ext;
+
+    QWidget* m_root = nullptr;
+    ShellToolbar* m_toolbar = nullptr;
+    TabStrip* m_tabStrip = nullptr;
+    QWidget* m_busyRow = nullptr;
+    QLabel* m_busyLabel = nullptr;
+    QProgressBar* m_busyBar = nullptr;
+    QTimer* m_busyDelay = nullptr;
+    QWidget* m_toolsRow = nullptr;
+    QStackedWidget* m_content = nullptr;
+    EmptyStatePanel* m_emptyState = nullptr;
+    ErrorPanel* m_errorPanel = nullptr;
+    ShellStatusBar* m_status = nullptr;
+    ToastStack* m_toasts = nullptr;
+    QPointer<QWidget> m_helpDialog;
+    QPointer<QWidget> m_aboutDialog;
+
+    std::unique_ptr<DocumentGateway> m_gateway;
+    std::unique_ptr<DocumentLoader> m_loader;
+    std::vector<std::unique_ptr<DocumentTab>> m_tabs;
+    int m_active = -1;
+    TabState m_live;
+    TitleSetter m_titleSetter;
+    bool m_menuInstalled = false;
+};
+
+// The host's interface factory: builds the shell into context.window and connects it.
+std::unique_ptr<QObject> createApplicationShell(const HostContext& context);
+
+} // namespace zendrel

@@ -1,0 +1,300 @@
+// The command layer of the application shell: enablement and labels, the commands themselves
+// and the window's own key handling before the menu is installed.
+
+#include "shell/application_shell.h"
+
+#include "host/main_window.h"
+#include "shell/shell_status_bar.h"
+#include "shell/shell_texts.h"
+#include "shell/shell_toolbar.h"
+#include "shell/tab_strip.h"
+#include "views/grid_model.h"
+#include "views/grid_view.h"
+#include "views/text_locale.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace zendrel {
+
+namespace {
+
+// Digit grouping of the user's locale; comparison and lower-casing as the plain fallback.
+class ShellLocale : public PlainTextLocale {
+public:
+    std::string groupDigits(std::uint64_t n) const override
+    {
+        return QLocale().toString(static_cast<qulonglong>(n)).toStdString();
+    }
+};
+
+bool isTextInput(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+} // namespace
+
+bool ApplicationShell::hasDocument() const
+{
+    const DocumentTab* tab = activeTab();
+    return tab && tab->hasDocument();
+}
+
+QString ApplicationShell::titleText() const
+{
+    const DocumentTab* tab = activeTab();
+    return zendrel::titleText(tab ? std::optional<QString>(tab->fileName) : std::nullopt, tab && tab->isDirty());
+}
+
+void ApplicationShell::updateCommands()
+{
+    if (m_active >= 0 && m_live.searchResult.has_value())
+        m_live.searchBar.count = matchCountText(m_live.searchResult, std::nullopt);
+    else
+        m_live.searchBar.count.clear();
+    if (m_active >= 0 && m_live.queryResult.has_value())
+        m_live.queryBar.count = matchCountText(std::nullopt, m_live.queryResult);
+    updateToolbar();
+    updateStatus();
+    updateTabStrip();
+    const QString title = titleText();
+    if (m_titleSetter)
+        m_titleSetter(title);
+    emit commandsUpdated();
+}
+
+void ApplicationShell::updateToolbar()
+{
+    const DocumentTab* tab = activeTab();
+    const bool doc = hasDocument();
+    const bool notFlat = doc && m_live.viewMode != ViewMode::Flat;
+    const auto set = [this](ToolbarButton which, bool enabled) { m_toolbar->button(which)->setEnabled(enabled); };
+    const auto press = [this](ToolbarButton which, bool pressed) { m_toolbar->button(which)->setChecked(pressed); };
+    set(ToolbarButton::Open, true);
+    set(ToolbarButton::Save, doc && tab->isDirty() && !m_live.saving);
+    m_toolbar->button(ToolbarButton::Save)->setText(doc && m_live.saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
+    set(ToolbarButton::Undo, doc && tab->journal->canUndo());
+    set(ToolbarButton::Redo, doc && tab->journal->canRedo());
+    set(ToolbarButton::ExpandAll, notFlat);
+    set(ToolbarButton::CollapseAll, notFlat);
+    set(ToolbarButton::Search, doc);
+    set(ToolbarButton::Query, doc);
+    set(ToolbarButton::Explain, true);
+    set(ToolbarButton::Validate, doc);
+    set(ToolbarButton::Grid, doc);
+    set(ToolbarButton::Tree, doc);
+    set(ToolbarButton::Flat, doc);
+    set(ToolbarButton::Help, true);
+    set(ToolbarButton::Theme, true);
+    press(ToolbarButton::Search, m_live.searchBar.open);
+    press(ToolbarButton::Query, m_live.queryBar.open);
+    press(ToolbarButton::Grid, doc && m_live.viewMode == ViewMode::Grid);
+    press(ToolbarButton::Tree, doc && m_live.viewMode == ViewMode::Tree);
+    press(ToolbarButton::Flat, doc && m_live.viewMode == ViewMode::Flat);
+    m_toolbar->button(ToolbarButton::Theme)->setText(themeGlyph(m_theme));
+    m_toolbar->fileLabel()->setText(tab ? tab->fileName : QStringLiteral("No file open"));
+    m_toolbar->dirtyDot()->setVisible(tab && tab->isDirty());
+}
+
+void ApplicationShell::updateStatus()
+{
+    const DocumentTab* tab = activeTab();
+    if (!tab) {
+        m_status->setFields({}, {}, {});
+        return;
+    }
+    m_status->setFields(QString::fromStdString(tab->grid.statusInfo), qstringFromWtf8(tab->grid.statusPath),
+                        matchCountText(m_live.searchResult, m_live.queryResult));
+}
+
+void ApplicationShell::updateTabStrip()
+{
+    std::vector<TabStripEntry> entries;
+    entries.reserve(m_tabs.size());
+    for (const auto& tab : m_tabs)
+        entries.push_back({tab->fileName, tab->absPath.isEmpty() ? tab->fileName : tab->absPath, tab->isDirty()});
+    m_tabStrip->setEntries(entries, m_active);
+    m_tabStrip->setVisible(!m_tabs.empty());
+}
+
+void ApplicationShell::renderActiveView()
+{
+    if (!hasDocument())
+        return;
+    if (m_live.viewMode == ViewMode::Grid)
+        if (GridView* grid = activeGridView())
+            grid->render();
+}
+
+void ApplicationShell::switchView(ViewMode mode)
+{
+    DocumentTab* tab = activeTab();
+    if (!hasDocument() || m_live.viewMode == mode)
+        return;
+    m_live.viewMode = mode;
+    m_live.currentMatch = -1;
+    m_live.currentMatchPk.reset();
+    static_cast<QStackedWidget*>(tab->page.data())->setCurrentIndex(static_cast<int>(mode));
+    if (m_ext.restoreBars)
+        m_ext.restoreBars(m_live, mode != ViewMode::Tree);
+    renderActiveView();
+    updateCommands();
+}
+
+void ApplicationShell::find()
+{
+    if (hasDocument() && m_live.viewMode == ViewMode::Tree)
+        switchView(ViewMode::Grid);
+    setBarsOpen(true, false);
+    if (m_ext.focusSearchBar)
+        m_ext.focusSearchBar();
+    updateCommands();
+}
+
+void ApplicationShell::structuralQuery()
+{
+    if (hasDocument() && m_live.viewMode == ViewMode::Tree)
+        switchView(ViewMode::Grid);
+    setBarsOpen(false, true);
+    if (m_ext.focusQueryBar)
+        m_ext.focusQueryBar();
+    updateCommands();
+}
+
+void ApplicationShell::toggleSearch()
+{
+    if (m_live.searchBar.open) {
+        setBarsOpen(false, m_live.queryBar.open);
+        updateCommands();
+    } else {
+        find();
+    }
+}
+
+void ApplicationShell::toggleQuery()
+{
+    if (m_live.queryBar.open) {
+        setBarsOpen(m_live.searchBar.open, false);
+        updateCommands();
+    } else {
+        structuralQuery();
+    }
+}
+
+void ApplicationShell::expandAll(bool fromMenu)
+{
+    DocumentTab* tab = activeTab();
+    if (!hasDocument() || (!fromMenu && m_live.viewMode == ViewMode::Flat))
+        return;
+    if (m_live.viewMode == ViewMode::Tree) {
+        const DocumentStore& store = *tab->store;
+        if (descendantCount(store, store.root(), kExpandAllThreshold) > kExpandAllThreshold
+            && !confirm(QStringLiteral("Expand all?"),
+                        QStringLiteral("This will create more than %1 rows and may be slow.")
+                            .arg(QLocale().toString(static_cast<qulonglong>(kExpandAllThreshold))),
+                        QStringLiteral("Expand anyway")))
+            return;
+        const std::size_t closed = fullExpansion(store, store.root(), Path{}, tab->treeState);
+        tab->grid.statusInfo = expandAllNotice(closed, ShellLocale());
+        renderActiveView();
+    } else if (GridView* grid = activeGridView()) {
+        grid->expandAll();
+    }
+    updateCommands();
+}
+
+void ApplicationShell::collapseAll()
+{
+    DocumentTab* tab = activeTab();
+    if (!hasDocument() || m_live.viewMode == ViewMode::Flat)
+        return;
+    if (m_live.viewMode == ViewMode::Tree) {
+        tab->grid.statusInfo.clear();
+        tab->treeState.expanded.clear();
+        tab->treeState.expandedChunks.clear();
+        renderActiveView();
+    } else if (GridView* grid = activeGridView()) {
+        grid->collapseAll();
+    }
+    updateCommands();
+}
+
+void ApplicationShell::undo()
+{
+    DocumentTab* tab = activeTab();
+    if (!hasDocument() || !tab->journal->undo())
+        return;
+    if (m_ext.afterEdit)
+        m_ext.afterEdit();
+    renderActiveView();
+    updateCommands();
+}
+
+void ApplicationShell::redo()
+{
+    DocumentTab* tab = activeTab();
+    if (!hasDocument() || !tab->journal->redo())
+        return;
+    if (m_ext.afterEdit)
+        m_ext.afterEdit();
+    renderActiveView();
+    updateCommands();
+}
+
+void ApplicationShell::save()
+{
+    if (m_ext.save)
+        m_ext.save();
+}
+
+void ApplicationShell::saveAs()
+{
+    if (m_ext.saveAs)
+        m_ext.saveAs();
+}
+
+void ApplicationShell::explain()
+{
+    if (m_ext.explain)
+        m_ext.explain();
+}
+
+void ApplicationShell::validate()
+{
+    if (hasDocument() && m_ext.validate)
+        m_ext.validate();
+}
+
+bool ApplicationShell::handleWindowKey(QKeyEvent* event)
+{
+    // Only the first delivery counts; keys typed into text fields, the bars and the cell editor stay there.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (isTextInput(focus) || m_toolsRow->isAncestorOf(focus)))
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
+    const bool shift = mods & Qt::ShiftModifier;
+    if (!ctrl)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Tab: shift ? previousTab() : nextTab(); return true;
+    case Qt::Key_Backtab: previousTab(); return true;
+    case Qt::Key_W: closeActiveTab(); return true;
+    case Qt::Key_S: save(); return true;
+    case Qt::Key_F: shift ? structuralQuery() : find(); return true;
+    case Qt::Key_Z: shift ? redo() : undo(); return true;
+    default: return false;
+    }
+}
+
+} // namespace zendrel

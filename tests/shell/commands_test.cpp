@@ -1,0 +1,298 @@
+// The command layer: toolbar enablement and labels, view switching, the bars' toggles, expand
+// and collapse, theme, dialogs and the key bindings before and after the menu is installed.
+
+#include "shell_fixture.h"
+
+#include "core/path.h"
+#include "shell/about_dialog.h"
+#include "shell/help_dialog.h"
+#include "shell/shell_status_bar.h"
+#include "shell/shell_toolbar.h"
+#include "views/grid_view.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QToolButton>
+
+using namespace zendrel;
+using zendrel::testing::ShellTest;
+
+namespace {
+
+using B = ToolbarButton;
+
+std::set<B> enabledButtons(ApplicationShell& shell)
+{
+    std::set<B> enabled;
+    for (B b : {B::Open, B::Save, B::Undo, B::Redo, B::ExpandAll, B::CollapseAll, B::Search, B::Query, B::Explain,
+                B::Validate, B::Grid, B::Tree, B::Flat, B::Help, B::Theme})
+        if (shell.toolbar()->button(b)->isEnabled())
+            enabled.insert(b);
+    return enabled;
+}
+
+const std::set<B> kAlways = {B::Open, B::Explain, B::Help, B::Theme};
+
+Path keyPath(const char* key)
+{
+    return Path{PathSegment::ofKey(key)};
+}
+
+} // namespace
+
+TEST_F(ShellTest, EnablementFollowsTheActiveTab)
+{
+    build();
+    EXPECT_EQ(enabledButtons(*m_shell), kAlways);
+    EXPECT_EQ(m_shell->toolbar()->button(B::Save)->text(), "Save");
+    EXPECT_EQ(m_shell->toolbar()->fileLabel()->text(), "No file open");
+
+    open({write("bad.json", "[1,")});
+    EXPECT_EQ(enabledButtons(*m_shell), kAlways) << "a parse error enables no document command";
+    EXPECT_EQ(m_shell->toolbar()->fileLabel()->text(), "bad.json");
+
+    open({write("doc.json", "{\"a\": 1, \"b\": [1, 2]}")});
+    std::set<B> withDocument = kAlways;
+    withDocument.insert({B::ExpandAll, B::CollapseAll, B::Search, B::Query, B::Validate, B::Grid, B::Tree, B::Flat});
+    EXPECT_EQ(enabledButtons(*m_shell), withDocument);
+    EXPECT_TRUE(m_shell->toolbar()->button(B::Grid)->isChecked());
+    EXPECT_FALSE(m_shell->toolbar()->dirtyDot()->isVisible());
+
+    ASSERT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
+    m_shell->updateCommands();
+    withDocument.insert({B::Save, B::Undo});
+    EXPECT_EQ(enabledButtons(*m_shell), withDocument);
+    EXPECT_TRUE(m_shell->toolbar()->dirtyDot()->isVisible());
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("\u25CF doc.json"));
+
+    m_shell->toolbar()->button(B::Undo)->click();
+    withDocument.erase(B::Save);
+    withDocument.erase(B::Undo);
+    withDocument.insert(B::Redo);
+    EXPECT_EQ(enabledButtons(*m_shell), withDocument);
+    EXPECT_EQ(m_window->windowTitle(), "doc.json");
+}
+
+TEST_F(ShellTest, SavingLabelBelongsToTheSavingTab)
+{
+    build();
+    open({write("a.json", "{\"a\": 1}"), write("b.json", "{\"a\": 1}")});
+    ASSERT_TRUE(m_shell->tab(1).journal->commit(keyPath("a"), "2").ok);
+    m_shell->live().saving = true;
+    m_shell->updateCommands();
+    QToolButton* save = m_shell->toolbar()->button(B::Save);
+    EXPECT_EQ(save->text(), QStringLiteral("Saving\u2026"));
+    EXPECT_FALSE(save->isEnabled());
+    m_shell->focusTab(0);
+    EXPECT_EQ(save->text(), "Save");
+    m_shell->focusTab(1);
+    EXPECT_EQ(save->text(), QStringLiteral("Saving\u2026"));
+    m_shell->stateOf(1).saving = false;
+    m_shell->updateCommands();
+    EXPECT_TRUE(save->isEnabled());
+}
+
+TEST_F(ShellTest, FlatViewDisablesExpandButTheMenuExpandsTheGrid)
+{
+    build();
+    open({write("deep.json", "{\"a\": {\"b\": {\"c\": {\"d\": 1}}}}")});
+    DocumentTab& tab = *m_shell->activeTab();
+    m_shell->toolbar()->button(B::CollapseAll)->click();
+    const std::size_t collapsedSize = tab.grid.view.expanded.size();
+    m_shell->toolbar()->button(B::Flat)->click();
+    EXPECT_EQ(m_shell->live().viewMode, ViewMode::Flat);
+    EXPECT_TRUE(m_shell->toolbar()->button(B::Flat)->isChecked());
+    EXPECT_FALSE(m_shell->toolbar()->button(B::Grid)->isChecked());
+    EXPECT_FALSE(m_shell->toolbar()->button(B::ExpandAll)->isEnabled());
+    EXPECT_FALSE(m_shell->toolbar()->button(B::CollapseAll)->isEnabled());
+    tab.grid.view.expanded.clear();
+    m_shell->expandAll(true);
+    EXPECT_GE(tab.grid.view.expanded.size(), 4u);
+    EXPECT_GE(tab.grid.view.expanded.size(), collapsedSize);
+}
+
+TEST_F(ShellTest, FindFromTheTreeSwitchesToTheGridAndClosesTheQueryBar)
+{
+    build();
+    ShellExtensions ext;
+    ext.searchBar = new QWidget;
+    ext.queryBar = new QWidget;
+    m_shell->setExtensions(ext);
+    open({write("a.json", "[1]")});
+    EXPECT_FALSE(m_shell->toolsRow()->isVisible());
+    m_shell->switchView(ViewMode::Tree);
+    m_shell->structuralQuery();
+    EXPECT_EQ(m_shell->live().viewMode, ViewMode::Grid);
+    m_shell->switchView(ViewMode::Tree);
+    m_shell->find();
+    EXPECT_EQ(m_shell->live().viewMode, ViewMode::Grid);
+    EXPECT_TRUE(m_shell->live().searchBar.open);
+    EXPECT_FALSE(m_shell->live().queryBar.open);
+    EXPECT_TRUE(m_shell->toolsRow()->isVisible());
+    EXPECT_TRUE(m_shell->toolbar()->button(B::Search)->isChecked());
+    EXPECT_FALSE(m_shell->toolbar()->button(B::Query)->isChecked());
+    m_shell->toolbar()->button(B::Search)->click(); // open: the button closes it
+    EXPECT_FALSE(m_shell->live().searchBar.open);
+    EXPECT_FALSE(m_shell->toolbar()->button(B::Search)->isChecked());
+    EXPECT_FALSE(m_shell->toolsRow()->isVisible());
+    m_shell->toolbar()->button(B::Query)->click();
+    EXPECT_TRUE(m_shell->live().queryBar.open);
+    EXPECT_TRUE(ext.queryBar->isVisible());
+}
+
+TEST_F(ShellTest, ThemeToggleStoresTheChoiceAndRepaintsTheViews)
+{
+    build();
+    open({write("a.json", "[1]")});
+    QToolButton* theme = m_shell->toolbar()->button(B::Theme);
+    EXPECT_EQ(theme->text(), QStringLiteral("\u263E"));
+    EXPECT_EQ(theme->toolTip(), "Toggle dark mode");
+    theme->click();
+    EXPECT_EQ(m_shell->theme(), Theme::Dark);
+    EXPECT_EQ(theme->text(), QStringLiteral("\u2600"));
+    QSettings stored(m_dir.filePath("settings.ini"), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("zendrel-theme").toString(), "dark");
+    m_shell.reset();
+    build(); // the next start reads it
+    EXPECT_EQ(m_shell->theme(), Theme::Dark);
+}
+
+TEST_F(ShellTest, HelpAndAboutOpenOnce)
+{
+    build();
+    m_shell->help();
+    m_shell->help();
+    EXPECT_EQ(m_window->findChildren<HelpDialog*>().size(), 1);
+    m_shell->about();
+    m_shell->about();
+    EXPECT_EQ(m_window->findChildren<AboutDialog*>().size(), 1);
+}
+
+TEST_F(ShellTest, WindowHandlesTheKeySubsetUntilTheMenuIsInstalled)
+{
+    build(false);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    ASSERT_TRUE(m_shell->handlesKeysItself());
+    open({write("a.json", "{\"a\": 1}"), write("b.json", "[]"), write("c.json", "[]")});
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int activeAfter;
+        int tabsAfter;
+    };
+    const Key keys[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 0, 3},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2, 3},
+        {Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, 1, 2},
+    };
+    for (const Key& k : keys) {
+        QTest::keyClick(m_window.get(), k.key, k.mods);
+        EXPECT_EQ(m_shell->activeIndex(), k.activeAfter) << k.key;
+        EXPECT_EQ(m_shell->tabCount(), k.tabsAfter) << k.key;
+    }
+    m_shell->focusTab(0);
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(m_shell->live().queryBar.open);
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(m_shell->live().searchBar.open);
+    EXPECT_FALSE(m_shell->live().queryBar.open);
+    ASSERT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(m_shell->activeTab()->isDirty());
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(m_shell->activeTab()->isDirty());
+    // A text field keeps its keys.
+    auto* field = new QLineEdit(m_shell->root());
+    field->show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(m_shell->tabCount(), 2);
+    delete field;
+
+    // Once the menu is installed its accelerators are the bindings.
+    m_shell->connectToHost();
+    EXPECT_FALSE(m_shell->handlesKeysItself());
+    ASSERT_NE(m_window->menuBar(), nullptr);
+    QCoreApplication::processEvents(); // the menu bar shows on the next turn of the event loop
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    answerDialogs(true); // the active tab holds the redone edit
+    QTest::keyClick(m_window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_shell->tabCount(), 1);
+}
+
+TEST_F(ShellTest, FeatureEntryPointsRunAtTheirMoments)
+{
+    build();
+    std::map<std::string, int> calls;
+    std::vector<bool> restoredEnabled;
+    ShellExtensions ext;
+    for (const char* name : {"save", "saveAs", "explain", "validate", "cancelRuns", "closeOverlays", "afterEdit"})
+        calls[name] = 0;
+    ext.save = [&] { ++calls["save"]; };
+    ext.saveAs = [&] { ++calls["saveAs"]; };
+    ext.explain = [&] { ++calls["explain"]; };
+    ext.validate = [&] { ++calls["validate"]; };
+    ext.cancelRuns = [&] { ++calls["cancelRuns"]; };
+    ext.closeOverlays = [&] { ++calls["closeOverlays"]; };
+    ext.afterEdit = [&] { ++calls["afterEdit"]; };
+    ext.writeBarStates = [&](TabState& live) { live.searchBar.query = "reported by the bar"; };
+    ext.restoreBars = [&](const TabState&, bool enabled) { restoredEnabled.push_back(enabled); };
+    m_shell->setExtensions(ext);
+
+    m_shell->toolbar()->button(B::Explain)->click(); // enabled without a document
+    m_shell->toolbar()->button(B::Validate)->click(); // disabled: nothing
+    EXPECT_EQ(calls["explain"], 1);
+    EXPECT_EQ(calls["validate"], 0);
+
+    open({write("a.json", "{\"a\": 1}"), write("b.json", "[]")});
+    EXPECT_EQ(calls["cancelRuns"], 1); // leaving a.json for b.json
+    m_shell->switchView(ViewMode::Tree);
+    EXPECT_FALSE(restoredEnabled.back()); // the bars are disabled in the tree view
+    m_shell->focusTab(0);
+    EXPECT_EQ(calls["cancelRuns"], 2);
+    EXPECT_EQ(calls["closeOverlays"], 2);
+    EXPECT_EQ(m_shell->tab(1).searchBar.query, "reported by the bar");
+    EXPECT_TRUE(restoredEnabled.back());
+    ASSERT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
+    m_shell->updateCommands();
+    m_shell->toolbar()->button(B::Save)->click();
+    m_shell->toolbar()->button(B::Validate)->click();
+    m_shell->undo();
+    EXPECT_EQ(calls["save"], 1);
+    EXPECT_EQ(calls["validate"], 1);
+    EXPECT_EQ(calls["afterEdit"], 1);
+    m_shell->hooks().saveAs();
+    EXPECT_EQ(calls["saveAs"], 1);
+}
+
+TEST_F(ShellTest, StatusBarShowsTheActiveTabsThreeFields)
+{
+    build();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    open({write("a.json", "{\"rows\": [{\"id\": 1}]}"), write("b.json", "[]")});
+    m_shell->focusTab(0);
+    DocumentTab& a = *m_shell->activeTab();
+    a.grid.statusPath = "rows[0].id";
+    a.grid.statusInfo = "3 chunks stay closed";
+    m_shell->live().queryResult = MatchSummary{12000, true};
+    m_shell->updateCommands();
+    ShellStatusBar* status = m_shell->statusBar();
+    EXPECT_EQ(status->infoLabel()->text(), "3 chunks stay closed");
+    EXPECT_EQ(status->pathLabel()->text(), "rows[0].id");
+    EXPECT_EQ(status->countLabel()->text(), "query: 12,000+ matches (capped)");
+    EXPECT_EQ(m_shell->live().queryBar.count, "query: 12,000+ matches (capped)");
+    m_shell->live().searchResult = MatchSummary{1234, false};
+    m_shell->updateCommands();
+    EXPECT_EQ(status->countLabel()->text(), "1,234 matches");
+    m_shell->nextTab();
+    EXPECT_EQ(status->infoLabel()->text(), "");
+    EXPECT_EQ(status->pathLabel()->text(), "");
+    EXPECT_EQ(status->countLabel()->text(), "");
+    m_shell->previousTab();
+    EXPECT_EQ(status->countLabel()->text(), "1,234 matches");
+    QLocale::setDefault(QLocale::system());
+}

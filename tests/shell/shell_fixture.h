@@ -1,0 +1,123 @@
+#pragma once
+// A real host (command table over real files, main window) with the shell built into it, in a
+// temporary folder with its own settings file.
+
+#include "host/host_command_table.h"
+#include "host/main_window.h"
+#include "shell/application_shell.h"
+#include "shell/confirm_dialog.h"
+#include "shell/document_loader.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace zendrel::testing {
+
+struct SeenDialog {
+    QString title;
+    QString text;
+    QString confirmLabel;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_commands = std::make_unique<HostCommandTable>();
+        m_window = std::make_unique<MainWindow>();
+        m_commands->setWindow(m_window.get());
+        m_window->show();
+    }
+
+    void TearDown() override
+    {
+        m_shell.reset();
+        m_window.reset();
+    }
+
+    // Builds the shell; `connect` runs the last start-up step (menu, pending opens, title).
+    ApplicationShell& build(bool connect = true)
+    {
+        ShellOptions options;
+        options.settings = std::make_unique<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);
+        options.systemPrefersDark = false;
+        FileDialogs dialogs;
+        dialogs.openFile = [this]() -> std::optional<QString> { return m_pick; };
+        dialogs.saveFile = [](const QString&, const QString&, const QString&) -> std::optional<QString> { return std::nullopt; };
+        options.dialogs = dialogs;
+        m_shell = std::make_unique<ApplicationShell>(HostContext{m_window.get(), m_commands.get()}, std::move(options));
+        if (connect)
+            m_shell->connectToHost();
+        return *m_shell;
+    }
+
+    QString write(const QString& name, const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    void waitIdle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_shell->loader().isBusy(); }, 60000));
+        QCoreApplication::processEvents();
+    }
+
+    void open(const QStringList& paths)
+    {
+        m_shell->openPaths(paths);
+        waitIdle();
+    }
+
+    // Answers every confirmation dialog that appears with `yes`, recording what it asked.
+    void answerDialogs(bool yes)
+    {
+        m_answer = yes;
+        if (m_answerer)
+            return;
+        m_answerer = new QTimer(m_window.get());
+        m_answerer->setInterval(5);
+        QObject::connect(m_answerer, &QTimer::timeout, m_window.get(), [this] {
+            for (ConfirmDialog* dialog : m_window->findChildren<ConfirmDialog*>()) {
+                if (dialog->property("answeredByTest").toBool())
+                    continue;
+                dialog->setProperty("answeredByTest", true);
+                const auto* title = dialog->findChild<QLabel*>("dialogTitle");
+                const auto* text = dialog->findChild<QLabel*>("dialogText");
+                m_seen.push_back({title->text(), text->text(), dialog->confirmButton()->text()});
+                (m_answer ? dialog->confirmButton() : dialog->cancelButton())->click();
+            }
+        });
+        m_answerer->start();
+    }
+
+    std::vector<QString> toastTexts()
+    {
+        std::vector<QString> texts;
+        for (QLabel* toast : m_shell->toasts().toasts())
+            texts.push_back(toast->text());
+        return texts;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<HostCommandTable> m_commands;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<ApplicationShell> m_shell;
+    std::optional<QString> m_pick;
+    QTimer* m_answerer = nullptr;
+    bool m_answer = false;
+    std::vector<SeenDialog> m_seen;
+};
+
+} // namespace zendrel::testing
