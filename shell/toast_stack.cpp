@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kBottomGap = 56;
 constexpr int kMaxWidth = 560;
+constexpr int kGap = 8;
 
 QString toastStyle(ToastKind kind)
 {
@@ -47,19 +48,28 @@ void ToastStack::show(const QString& text, ToastKind kind)
     connect(timer, &QTimer::timeout, toast, &QObject::deleteLater);
     std::erase_if(m_toasts, [](const QPointer<QLabel>& t) { return t.isNull(); });
     m_toasts.emplace_back(toast);
-    place(toast);
+    // Close the gap an expired toast leaves once it is gone.
+    connect(toast, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { relayout(); }); });
+    relayout();
     toast->show();
     toast->raise();
     timer->start(durationMs);
 }
 
-void ToastStack::place(QLabel* toast) const
+void ToastStack::relayout() const
 {
+    // Newest at the bottom, earlier ones above it, so no message hides another.
     const int width = std::min(kMaxWidth, std::max(120, m_window->width() - 40));
-    toast->setMaximumWidth(width);
-    toast->adjustSize();
-    const QSize size = toast->size();
-    toast->move((m_window->width() - size.width()) / 2, m_window->height() - kBottomGap - size.height());
+    int bottom = m_window->height() - kBottomGap;
+    std::vector<QLabel*> alive = toasts();
+    for (auto it = alive.rbegin(); it != alive.rend(); ++it) {
+        QLabel* toast = *it;
+        toast->setMaximumWidth(width);
+        toast->adjustSize();
+        const QSize size = toast->size();
+        toast->move((m_window->width() - size.width()) / 2, bottom - size.height());
+        bottom -= size.height() + kGap;
+    }
 }
 
 std::vector<QLabel*> ToastStack::toasts() const
@@ -79,8 +89,7 @@ QTimer* ToastStack::timerOf(QLabel* toast) const
 bool ToastStack::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Resize)
-        for (QLabel* toast : toasts())
-            place(toast);
+        relayout();
     // Toasts stay above everything, dialogs opened after them included.
     if (watched == m_window && event->type() == QEvent::ChildAdded && !toasts().empty())
         QTimer::singleShot(0, this, [this] {

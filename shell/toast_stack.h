@@ -1,6 +1,7 @@
 #pragma once
 // Toasts: short messages centred near the bottom of a window, above everything else, each
-// removed 5000 ms after it appeared; a new toast is drawn over those still showing.
+// removed 5000 ms after it appeared; a new toast is drawn at the bottom, below those still
+// showing, which move up so that every message stays readable.
 
 #include <QObject>
 #include <QPointer>
@@ -33,7 +34,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place(QLabel* toast) const;
+    void relayout() const;
 
     QWidget* m_window;
     std::vector<QPointer<QLabel>> m_toasts;

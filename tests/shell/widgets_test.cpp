@@ -43,7 +43,7 @@ void flushDeletes()
 
 } // namespace
 
-TEST(Toasts, StackOverEachOtherAndExpireOnTheirOwnTimers)
+TEST(Toasts, StackWithoutHidingEachOtherAndExpireOnTheirOwnTimers)
 {
     auto window = makeWindow();
     ToastStack toasts(window.get());
@@ -54,22 +54,27 @@ TEST(Toasts, StackOverEachOtherAndExpireOnTheirOwnTimers)
     EXPECT_EQ(shown[0]->text(), "Open failed: gone");
     EXPECT_EQ(shown[0]->property("toastKind").toString(), "error");
     EXPECT_EQ(shown[1]->property("toastKind").toString(), "info");
-    // Both centred near the bottom, the newer drawn over the older.
+    // Both centred near the bottom, the newer below the older, neither hiding the other.
     for (QLabel* toast : shown) {
         EXPECT_TRUE(toast->isVisible());
         EXPECT_NEAR(toast->geometry().center().x(), window->width() / 2, 1);
         EXPECT_GT(toast->geometry().top(), window->height() / 2);
     }
+    EXPECT_FALSE(shown[0]->geometry().intersects(shown[1]->geometry()));
+    EXPECT_LT(shown[0]->geometry().bottom(), shown[1]->geometry().top());
     const QObjectList& order = window->children();
     EXPECT_GT(order.indexOf(shown[1]), order.indexOf(shown[0]));
     for (QLabel* toast : shown) {
         EXPECT_EQ(toasts.timerOf(toast)->interval(), ToastStack::durationMs);
         EXPECT_TRUE(toasts.timerOf(toast)->isActive());
     }
-    expire(toasts.timerOf(shown[0]));
+    const int bottomPlace = shown[1]->geometry().bottom();
+    expire(toasts.timerOf(shown[1]));
     flushDeletes();
     ASSERT_EQ(toasts.toasts().size(), 1u);
-    EXPECT_EQ(toasts.toasts()[0]->text(), "Saved");
+    EXPECT_EQ(toasts.toasts()[0]->text(), "Open failed: gone");
+    // The survivor moves down into the place the expired one left.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toasts.toasts()[0]->geometry().bottom() == bottomPlace; }, 1000));
     expire(toasts.timerOf(toasts.toasts()[0]));
     flushDeletes();
     EXPECT_TRUE(toasts.toasts().empty());
