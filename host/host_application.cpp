@@ -34,9 +34,9 @@ void printError(const QString& message)
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
-QStringList commandLinePaths(const QStringList& arguments)
+QStringList commandLinePaths(const QStringList& arguments, const QString& workingDirectory)
 {
-    return openablePaths(arguments.mid(1));
+    return resolvedAgainst(openablePaths(arguments.mid(1)), workingDirectory);
 }
 
 } // namespace
@@ -80,8 +80,8 @@ int runHost(int& argc, char** argv, const InterfaceFactory& makeInterface)
 
     HostCommandTable commands;
     QObject::connect(&instance, &SingleInstance::secondLaunch, &commands,
-                     [&commands](const QStringList& arguments, const QString&) {
-                         commands.queueOpenPaths(commandLinePaths(arguments));
+                     [&commands](const QStringList& arguments, const QString& workingDirectory) {
+                         commands.queueOpenPaths(commandLinePaths(arguments, workingDirectory));
                      });
 
     AppContextResult built = buildAppContextOnLargeStack(static_cast<bool>(makeInterface));
@@ -103,7 +103,7 @@ int runHost(int& argc, char** argv, const InterfaceFactory& makeInterface)
         window->show();
         // The interface loads once the queue below is filled; it takes the paths when it connects.
         QTimer::singleShot(0, &app, [&] { interface = makeInterface(HostContext{window.get(), &commands}); });
-        commands.queueOpenPaths(commandLinePaths(QApplication::arguments()));
+        commands.queueOpenPaths(commandLinePaths(QApplication::arguments(), QDir::currentPath()));
     });
     int code = app.exec();
     interface.reset();

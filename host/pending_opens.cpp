@@ -1,5 +1,7 @@
 #include "host/pending_opens.h"
 
+#include <QDir>
+
 #include <QMutexLocker>
 
 namespace zendrel {
@@ -59,6 +61,16 @@ QStringList PendingOpens::take()
 {
     QMutexLocker locker(&m_lock);
     return std::exchange(m_paths, {});
+}
+
+QStringList resolvedAgainst(const QStringList& paths, const QString& workingDirectory)
+{
+    QStringList resolved;
+    resolved.reserve(paths.size());
+    const QDir base(workingDirectory);
+    for (const QString& path : paths)
+        resolved << (QDir::isRelativePath(path) ? QDir::cleanPath(base.absoluteFilePath(path)) : path);
+    return resolved;
 }
 
 } // namespace zendrel

@@ -10,6 +10,9 @@ namespace zendrel {
 bool isOpenablePath(const QString& path);
 // The openable paths of `arguments`, in order (the caller drops the program path first).
 QStringList openablePaths(const QStringList& arguments);
+// The paths with each relative one made absolute against `workingDirectory`, the folder the
+// launch that named them ran in (the file commands accept absolute paths only).
+QStringList resolvedAgainst(const QStringList& paths, const QString& workingDirectory);
 // True when `text` ends in `suffix` (lower-case ASCII) ignoring the case of ASCII letters only.
 bool endsWithAsciiCaseless(const QString& text, QLatin1StringView suffix);
 

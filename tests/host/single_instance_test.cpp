@@ -1,6 +1,7 @@
 #include "host/host_application.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,9 +31,11 @@ protected:
         }
     }
 
-    QProcess* launch(const QStringList& arguments)
+    QProcess* launch(const QStringList& arguments, const QString& workingDirectory = QString())
     {
         auto* process = new QProcess;
+        if (!workingDirectory.isEmpty())
+            process->setWorkingDirectory(workingDirectory);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ZENDREL_INSTANCE_KEY", m_key);
         environment.insert("ZENDREL_PROBE_LOG", m_log);
@@ -76,11 +79,15 @@ TEST_F(SingleInstanceTest, secondLaunchHandsItsOpenablePathsToTheFirstAndEnds)
     QStringList lines = waitForLines(3);
     ASSERT_EQ(lines, (QStringList{"window main Zendrel 1200x800", "/data/REPORT.JSON", "connected"}));
 
-    QProcess* second = launch({"/d/b.json", "/d/c.txt", "relative.LOG", "/d/e.ndjson"});
+    // A relative path names a file in the folder the second launch ran in.
+    const QString folder = QDir(m_dir.path()).filePath("work");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString received = "/d/b.json|" + folder + "/relative.LOG|/d/e.ndjson";
+    QProcess* second = launch({"/d/b.json", "/d/c.txt", "./relative.LOG", "/d/e.ndjson"}, folder);
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(waitForLines(4).value(3), "/d/b.json|relative.LOG|/d/e.ndjson");
+    EXPECT_EQ(waitForLines(4).value(3), received);
 
     // No openable path: the first copy hears nothing. The quit request after it proves the
     // hand-over of the empty launch was complete before (each launch waits for its answer).
@@ -92,7 +99,7 @@ TEST_F(SingleInstanceTest, secondLaunchHandsItsOpenablePathsToTheFirstAndEnds)
     ASSERT_TRUE(first->waitForFinished(20000));
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_EQ(logLines(), (QStringList{"window main Zendrel 1200x800", "/data/REPORT.JSON", "connected",
-                                       "/d/b.json|relative.LOG|/d/e.ndjson", "/d/quit.json"}));
+                                       received, "/d/quit.json"}));
 }
 
 TEST_F(SingleInstanceTest, copyThatDiedLeavesNoLockBehind)
