@@ -96,47 +96,54 @@ int GridBuilder::initialColumnWidth(const DocumentStore& store, NodeId array, co
 
 void GridBuilder::build(DisplayList& list, int viewportWidth)
 {
-    list.clear();
-    m->list = &list;
-    m->nodes.clear();
-    const DocumentStore& store = m->store;
+    // Derived table data the render does not ask for again is dropped.
+    m->tab.tables.beginRender();
+    m->buildList(list, viewportWidth);
+    m->tab.tables.endRender();
+}
+
+void GridBuilder::Impl::buildList(DisplayList& out, int viewportWidth)
+{
+    out.clear();
+    list = &out;
+    nodes.clear();
     NodeId root = store.root();
-    std::int32_t rootKey = list.addKey("[]");
+    std::int32_t rootKey = out.addKey("[]");
     int width = std::max(viewportWidth, 200);
     if (!store.isContainer(root)) {
-        m->emitScalarRoot(width);
+        emitScalarRoot(width);
         return;
     }
-    if (!isExpanded(m->state, "[]")) {
-        m->emitCollapsedRoot(width);
+    if (!isExpanded(state, "[]")) {
+        emitCollapsedRoot(width);
         return;
     }
     // Every block adds itself and its body; at most every expanded container is a block.
-    std::size_t expanded = m->state.expanded.size() + (m->state.filter ? m->state.filter->ancestors.size() : 0);
-    m->nodes.reserve(std::min<std::size_t>(2 * expanded + 2, 2 * store.valueCount() + 2));
+    std::size_t expanded = state.expanded.size() + (state.filter ? state.filter->ancestors.size() : 0);
+    nodes.reserve(std::min<std::size_t>(2 * expanded + 2, 2 * store.valueCount() + 2));
     LayoutNode top;
-    bool rootMatched = m->state.filter && m->state.filter->matches.contains("[]");
-    m->addBlock(root, rootKey, top, rootMatched);
-    for (std::size_t i = 0; i < m->nodes.size(); ++i) {
-        switch (m->nodes[i].type) {
-        case LayoutType::Block: m->fillBlock(i); break;
-        case LayoutType::Grid: m->fillGrid(i); break;
+    bool rootMatched = state.filter && state.filter->matches.contains("[]");
+    addBlock(root, rootKey, top, rootMatched);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        switch (nodes[i].type) {
+        case LayoutType::Block: fillBlock(i); break;
+        case LayoutType::Grid: fillGrid(i); break;
         case LayoutType::Table:
-        case LayoutType::Flipped: m->fillTable(i); break;
+        case LayoutType::Flipped: fillTable(i); break;
         }
     }
-    for (std::size_t i = m->nodes.size(); i-- > 0;)
-        m->measure(i);
-    LayoutNode& first = m->nodes.front();
+    for (std::size_t i = nodes.size(); i-- > 0;)
+        measure(i);
+    LayoutNode& first = nodes.front();
     first.x = 0;
     first.y = 0;
     first.width = std::max(first.naturalWidth, width);
-    for (std::size_t i = 0; i < m->nodes.size(); ++i)
-        m->placeNode(i);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        placeNode(i);
     int right = 0;
-    for (const LayoutNode& n : m->nodes)
+    for (const LayoutNode& n : nodes)
         right = std::max(right, n.x + std::max(n.width, n.naturalWidth));
-    list.finish(right, first.height + 1);
+    out.finish(right, first.height + 1);
 }
 
 std::int32_t GridBuilder::Impl::addBlock(NodeId value, std::int32_t key, const LayoutNode& around, bool inMatch)
@@ -163,7 +170,8 @@ void GridBuilder::Impl::fillBlock(std::size_t i)
     body.depth = nodes[i].depth;
     body.inMatch = nodes[i].inMatch;
     body.type = LayoutType::Grid;
-    nodes[i].candidate = isTableCandidate(store, v);
+    nodes[i].candidate = GridTableCache::worthCaching(store, v) ? tab.tables.isTableCandidate(store, key, v)
+                                                                : isTableCandidate(store, v);
     if (nodes[i].candidate && ((store.size(v) >= 2) != state.tableOff.contains(key))) { // the auto-table rule
         nodes[i].tableOn = true;
         body.type = state.flipped.contains(key) && store.size(v) <= kChunkSize ? LayoutType::Flipped : LayoutType::Table;
@@ -236,13 +244,17 @@ void GridBuilder::Impl::fillTable(std::size_t i)
 {
     NodeId v = nodes[i].value;
     const std::string key = keyText(nodes[i].key);
-    std::vector<std::string> columns = unionColumns(store, v);
-    RowOrder order = visibleRowOrder(state, key, store, v, columns);
+    TableRows rows;
+    tableRows(key, v, rows);
+    const std::vector<std::string>& columns = *rows.columns;
+    const RowOrder& order = *rows.order;
     LayoutNode& n = nodes[i];
     n.total = std::uint32_t(store.size(v));
     n.flipDisabled = n.total > kChunkSize;
     if (auto it = state.colFilters.find(key); it != state.colFilters.end()) {
-        n.shown = std::uint32_t(rowOrder(store, v, columns, nullptr, &it->second).size());
+        n.shown = std::uint32_t(GridTableCache::worthCaching(store, v)
+                                    ? tab.tables.filteredCount(store, key, v, it->second)
+                                    : rowOrder(store, v, columns, nullptr, &it->second).size());
         n.showCount = n.shown < n.total; // only while the column filters hide rows
     }
     bool flipped = n.type == LayoutType::Flipped;
@@ -291,6 +303,28 @@ void GridBuilder::Impl::fillTable(std::size_t i)
     }
     for (std::uint32_t r : order)
         addTableRow(i, r, ids);
+}
+
+void GridBuilder::Impl::tableRows(const std::string& key, NodeId array, TableRows& rows)
+{
+    if (!GridTableCache::worthCaching(store, array)) {
+        rows.ownColumns = unionColumns(store, array);
+        rows.ownOrder = visibleRowOrder(state, key, store, array, rows.ownColumns);
+        rows.columns = &rows.ownColumns;
+        rows.order = &rows.ownOrder;
+        return;
+    }
+    rows.columns = &tab.tables.unionColumns(store, key, array);
+    pruneColumnFilters(state, key, *rows.columns);
+    auto sort = state.sort.find(key);
+    auto filters = state.colFilters.find(key);
+    rows.order = &tab.tables.rowOrder(store, key, array, sort != state.sort.end() ? &sort->second : nullptr,
+                                      filters != state.colFilters.end() ? &filters->second : nullptr);
+    if (filterRecordHidesRows(state, key)) {
+        rows.ownOrder = *rows.order;
+        keepFilterRecordRows(state, key, rows.ownOrder);
+        rows.order = &rows.ownOrder;
+    }
 }
 
 void GridBuilder::Impl::addTableRow(std::size_t i, std::uint32_t row, const std::vector<std::optional<KeyId>>& columnIds)

@@ -3,6 +3,7 @@
 
 #include "views/grid_builder.h"
 #include "views/grid_layout.h"
+#include "views/grid_model.h"
 #include "views/grid_view.h"
 
 #include <QFontMetrics>
@@ -30,11 +31,22 @@ struct GridBuilder::Impl {
     DisplayList* list = nullptr;
     std::vector<LayoutNode> nodes;
 
+    // The columns and shown row order of a table; small tables own theirs, large ones point
+    // into the tab's table cache. Points into itself, so it is filled in place, never moved.
+    struct TableRows {
+        const std::vector<std::string>* columns = nullptr;
+        const RowOrder* order = nullptr;
+        std::vector<std::string> ownColumns;
+        RowOrder ownOrder;
+    };
+
+    void buildList(DisplayList& out, int viewportWidth);
     // Filling the layout tree.
     std::int32_t addBlock(NodeId value, std::int32_t key, const LayoutNode& around, bool inMatch);
     void fillBlock(std::size_t i);
     void fillGrid(std::size_t i);
     void fillTable(std::size_t i);
+    void tableRows(const std::string& key, NodeId array, TableRows& rows);
     void addGridChild(std::size_t i, std::size_t position);
     void addTableRow(std::size_t i, std::uint32_t row, const std::vector<std::optional<KeyId>>& columnIds);
     TableCell makeCell(std::size_t i, NodeId row, const std::string& rowKey, const std::string& column,

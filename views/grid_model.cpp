@@ -300,23 +300,33 @@ RowOrder orderForDisplay(ViewState& state, const std::string& tableKey, const Do
     if (auto it = state.colFilters.find(tableKey); it != state.colFilters.end())
         filters = &it->second;
     RowOrder order = rowOrder(store, array, columns, sort, filters);
+    keepFilterRecordRows(state, tableKey, order);
+    return order;
+}
+
+} // namespace
+
+bool filterRecordHidesRows(const ViewState& state, const std::string& tableKey)
+{
     if (!state.filter || state.filter->matches.contains(tableKey))
-        return order;
-    std::optional<Path> tablePath = pathFromKey(tableKey);
-    Path rowPath = tablePath.value_or(Path{});
+        return false;
+    if (!state.filter->subtrees)
+        return true;
+    Path rowPath = pathFromKey(tableKey).value_or(Path{});
     rowPath.push_back(PathSegment::ofIndex(0));
-    bool inherited = state.filter->subtrees && insideMatchedSubtree(state, rowPath);
-    if (inherited)
-        return order;
+    return !insideMatchedSubtree(state, rowPath);
+}
+
+void keepFilterRecordRows(const ViewState& state, const std::string& tableKey, RowOrder& order)
+{
+    if (!filterRecordHidesRows(state, tableKey))
+        return;
     const FilterRecord& f = *state.filter;
     std::erase_if(order, [&](std::uint32_t r) {
         std::string key = childKey(tableKey, r);
         return !f.matches.contains(key) && !f.ancestors.contains(key);
     });
-    return order;
 }
-
-} // namespace
 
 RowOrder visibleRowOrder(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array)
 {

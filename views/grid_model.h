@@ -49,6 +49,10 @@ RowOrder visibleRowOrder(ViewState& state, const std::string& tableKey, const Do
                          const std::vector<std::string>& columns);
 // The visible row order without the sort: the rows a column profile covers.
 RowOrder profiledRows(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array);
+// True when the search or query filter keeps only some rows of the table.
+bool filterRecordHidesRows(const ViewState& state, const std::string& tableKey);
+// Drops from `order` the rows the search or query filter hides.
+void keepFilterRecordRows(const ViewState& state, const std::string& tableKey, RowOrder& order);
 // Drops column filters on columns the table no longer has, and the table's entry when empty.
 void pruneColumnFilters(ViewState& state, const std::string& tableKey, const std::vector<std::string>& columns);
 

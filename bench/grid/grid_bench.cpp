@@ -1,8 +1,9 @@
-// Grid view timings: render at opening (budgeted expansion), render after full expansion (chunks
-// closed as the product leaves them, and, for documents up to 400,000 values, with every chunk
-// open), and one viewport paint scrolled to the middle, on a generated document of about
-// 250,000 values (or a file given as the first argument). The yardstick, measured in
-// the same run, is writing the whole document's compact JSON text once.
+// Grid view timings: the first render at opening (it derives the shown tables' columns and row
+// order), render at opening (budgeted expansion), render after full expansion (chunks closed as
+// the product leaves them, and, for documents up to 400,000 values, with every chunk open), and
+// one viewport paint scrolled to the middle, on a generated document of about 250,000 values
+// (or a file given as the first argument). The yardstick, measured in the same run, is writing
+// the whole document's compact JSON text once.
 #include "core/read_document.h"
 #include "core/text_forms.h"
 #include "sample_documents.h"
@@ -82,7 +83,10 @@ int main(int argc, char** argv)
     budgetedExpansion(store, store.root(), {}, tab.view);
     GridView view;
     view.resize(1280, 800);
-    view.setDocument(&store, &tab);
+    // The first render, done by setDocument, derives every shown table's columns and row order;
+    // later renders reuse them.
+    double first = medianMs(1, [&] { view.setDocument(&store, &tab); });
+    std::printf("first render at opening: %.2f ms, ratio %.3f\n", first, first / yardstick);
     double opening = medianMs(5, [&] { view.render(); });
     std::printf("render at opening: %.2f ms (%zu boxes), ratio %.3f\n", opening, view.displayList().boxes().size(),
                 opening / yardstick);

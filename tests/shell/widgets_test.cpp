@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -32,8 +34,10 @@ std::unique_ptr<QWidget> makeWindow()
 // Lets a toast's timer run out now instead of after its 5000 ms.
 void expire(QTimer* timer)
 {
+    // The toast owns its timer, and waiting runs deferred deletes: watch it through a guard.
+    QPointer<QTimer> guard(timer);
     timer->start(0);
-    ASSERT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([guard] { return !guard || !guard->isActive(); }, 1000));
 }
 
 void flushDeletes()
