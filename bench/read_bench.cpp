@@ -9,10 +9,10 @@
 #include "core/utf8_validate.h"
 #include "host/document_files.h"
 
+#include "bench_clock.h"
+
 #include <rapidjson/document.h>
 #include <simdjson.h>
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,16 +22,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-unsigned long long peakRss()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (unsigned long long)u.ru_maxrss * 1024;
-}
+using zendrel::bench::Clock;
+using zendrel::bench::msSince;
+using zendrel::bench::peakRss;
 
 void report(const char* reader, const std::string& file, std::size_t bytes, std::size_t values, double ioMs, double parseMs)
 {

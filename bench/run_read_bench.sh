@@ -12,8 +12,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENDREL_BUILD
       -DZENDREL_BUILD_TESTS=OFF -DZENDREL_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target generate_documents read_bench >/dev/null
 mkdir -p "$data"
-for spec in ${SIZES:-json:100 json:1024 jsonl:500}; do
-  kind=${spec%%:*}; mb=${spec##*:}
+for doc in ${SIZES:-json:100 json:1024 jsonl:500}; do
+  kind=${doc%%:*}; mb=${doc##*:}
   file="$data/records-${mb}mb.$kind"
   [ -f "$file" ] || "$build/bench/generate_documents" "$kind" "$file" "$mb"
   cat "$file" > /dev/null # warm the page cache so every reader starts alike

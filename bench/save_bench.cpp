@@ -9,26 +9,16 @@
 #include "core/save_splice.h"
 #include "host/document_files.h"
 
-#include <sys/resource.h>
+#include "bench_clock.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-unsigned long long peakRss()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (unsigned long long)u.ru_maxrss * 1024;
-}
-
-} // namespace
+using zendrel::bench::Clock;
+using zendrel::bench::msSince;
+using zendrel::bench::peakRss;
 
 int main(int argc, char** argv)
 {

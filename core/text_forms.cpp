@@ -371,11 +371,13 @@ bool writeJsonText(const DocumentStore& store, NodeId node, JsonLayout layout, s
 
 std::string containerSummary(const DocumentStore& store, NodeId node)
 {
-    switch (store.kind(node)) {
-    case ValueKind::Array: return "[" + std::to_string(store.size(node)) + "]";
-    case ValueKind::Object: return "{" + std::to_string(store.size(node)) + "}";
-    default: return {};
-    }
+    const ValueKind kind = store.kind(node);
+    if (!isContainer(kind)) return {};
+    // Built by appending: GCC 12 at -O3 misreads `"[" + std::to_string(n)` as an overlapping copy.
+    std::string summary(1, kind == ValueKind::Array ? '[' : '{');
+    summary += std::to_string(store.size(node));
+    summary += kind == ValueKind::Array ? ']' : '}';
+    return summary;
 }
 
 std::string inlinePreview(const DocumentStore& store, NodeId node, std::size_t limit)
