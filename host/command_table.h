@@ -2,6 +2,7 @@
 // The host's fixed table of named commands: the interface layer's only route to files, the
 // credential store and the network. Tests of the interface run against a fake implementation.
 
+#include "core/result.h"
 #include "core/text_buffer.h"
 
 #include <QObject>
@@ -19,30 +20,9 @@ namespace zendrel {
 using Nothing = std::monostate;
 
 // A command's answer: a value, or the failure `E` (one message text for every command but
-// llm_complete). Never throws; check ok() before value().
+// llm_complete).
 template <class T, class E = QString>
-class CommandResult {
-public:
-    CommandResult(T value) : m_value(std::move(value)) {}
-    static CommandResult failure(E error)
-    {
-        CommandResult result;
-        result.m_error = std::move(error);
-        return result;
-    }
-
-    bool ok() const { return m_value.has_value(); }
-    explicit operator bool() const { return ok(); }
-    T& value() { return *m_value; }
-    const T& value() const { return *m_value; }
-    // The failure; default-constructed when ok().
-    const E& error() const { return m_error; }
-
-private:
-    CommandResult() = default;
-    std::optional<T> m_value;
-    E m_error{};
-};
+using CommandResult = Result<T, E>;
 
 // `stat_doc` result. `stamp` is "{size}:{seconds}:{nanos}", or none when the last-write time
 // cannot be read or lies before 1970.

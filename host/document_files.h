@@ -2,6 +2,7 @@
 // The four file commands without Qt: stat, strict UTF-8 read, stamped atomic write and raw
 // export write. Paths and messages are UTF-8; shared by the application and zendrel-cli.
 
+#include "core/result.h"
 #include "core/text_buffer.h"
 
 #include <cstdint>
@@ -15,27 +16,7 @@ namespace zendrel::files {
 
 // An answer or the one message text a command failed with.
 template <class T>
-class FileResult {
-public:
-    FileResult(T value) : m_value(std::move(value)) {}
-    static FileResult failure(std::string message)
-    {
-        FileResult result;
-        result.m_error = std::move(message);
-        return result;
-    }
-
-    bool ok() const { return m_value.has_value(); }
-    explicit operator bool() const { return ok(); }
-    T& value() { return *m_value; }
-    const T& value() const { return *m_value; }
-    const std::string& error() const { return m_error; }
-
-private:
-    FileResult() = default;
-    std::optional<T> m_value;
-    std::string m_error;
-};
+using FileResult = Result<T, std::string>;
 
 using Nothing = std::monostate;
 

@@ -1,7 +1,6 @@
 #include "shell/help_dialog.h"
 
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -137,9 +136,7 @@ HelpDialog::HelpDialog(QWidget* window)
     , m_close(new QPushButton(QStringLiteral("Close")))
 {
     setObjectName(QStringLiteral("helpDialog"));
-    auto* title = new QLabel(QStringLiteral("Help"));
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
+    QLabel* title = makeTitle(QStringLiteral("Help"));
     auto* body = new QLabel(bodyHtml());
     body->setObjectName(QStringLiteral("helpBody"));
     body->setTextFormat(Qt::RichText);
@@ -152,16 +149,9 @@ HelpDialog::HelpDialog(QWidget* window)
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setMinimumWidth(660);
     scroll->setMinimumHeight(std::max(200, window->height() - 190));
-    m_close->setProperty("primary", true);
-    m_close->setAutoDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_close);
     boxLayout()->addWidget(title);
     boxLayout()->addWidget(scroll);
-    boxLayout()->addLayout(buttons);
-    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    connect(this, &OverlayPanel::outsideClicked, this, &QWidget::close);
+    addCloseRow(m_close);
 }
 
 void HelpDialog::keyPressEvent(QKeyEvent* event)

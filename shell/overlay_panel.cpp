@@ -1,5 +1,11 @@
 #include "shell/overlay_panel.h"
 
+#include <QPushButton>
+
+#include <QLabel>
+
+#include <QHBoxLayout>
+
 #include "shell/theme.h"
 
 #include <QEvent>
@@ -47,6 +53,26 @@ void OverlayPanel::mousePressEvent(QMouseEvent* event)
     if (!m_box->geometry().contains(event->position().toPoint()))
         emit outsideClicked();
     event->accept();
+}
+
+QLabel* OverlayPanel::makeTitle(const QString& text)
+{
+    auto* title = new QLabel(text);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
+    return title;
+}
+
+void OverlayPanel::addCloseRow(QPushButton* close)
+{
+    close->setProperty("primary", true);
+    close->setAutoDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    m_boxLayout->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(this, &OverlayPanel::outsideClicked, this, &QWidget::close);
 }
 
 } // namespace zendrel

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QWidget>
 
+class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace zendrel {
@@ -21,6 +23,11 @@ signals:
     void outsideClicked();
 
 protected:
+    // The heading of an information dialog.
+    static QLabel* makeTitle(const QString& text);
+    // Adds `close` right-aligned as the primary button; it and a click outside close the panel.
+    void addCloseRow(QPushButton* close);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
