@@ -280,10 +280,15 @@ void DocumentBuilder::closeContainer()
     if (frame.isObject && count > 1) orderMembers(first, count);
     if (m_store.m_nodes.size() + count >= std::numeric_limits<NodeId>::max())
         throw std::length_error("document holds too many values");
+    ShapeId shape = kEmptyShape;
+    if (frame.isObject) {
+        for (std::size_t i = 0; i < count; ++i)
+            shape = m_shapes.extend(shape, first[i].key);
+    }
     auto firstChild = static_cast<std::uint32_t>(m_store.m_nodes.append(first, count));
     m_scratch.resizeDown(frame.scratchStart);
     m_scratch.push_back(Node::container(frame.isObject ? ValueKind::Object : ValueKind::Array, frame.key,
-                                        firstChild, std::uint32_t(count)));
+                                        firstChild, std::uint32_t(count), shape));
 }
 
 void DocumentBuilder::beginRootArray()
@@ -383,6 +388,7 @@ DocumentStore DocumentBuilder::finish(bool readOnly)
 {
     DocumentStore store = std::move(m_store);
     store.m_readOnly = readOnly;
+    store.m_shapeCount = m_shapes.size();
     if (m_scratch.size() == 1) store.m_root = static_cast<NodeId>(store.m_nodes.append(m_scratch.data(), 1));
     m_scratch = NodeArray<Node>();
     return store;

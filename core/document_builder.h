@@ -46,6 +46,7 @@ private:
     std::vector<std::uint32_t> m_seenStamp;
     std::vector<std::uint32_t> m_seenPos;
     std::uint32_t m_stamp = 0;
+    ObjectShapes m_shapes;
     KeyId m_pendingKey = kNoKey;
     std::string m_decoded; // scratch for keys with escapes
     // Records in an array repeat their keys in the same order: remember the key last seen at

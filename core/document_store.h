@@ -5,6 +5,7 @@
 // next to each other, members already in key order, so a child is reached in O(1).
 
 #include "core/node_array.h"
+#include "core/object_shapes.h"
 #include "core/path.h"
 #include "core/scalar.h"
 #include "core/text_buffer.h"
@@ -19,7 +20,6 @@
 namespace zendrel {
 
 using NodeId = std::uint32_t;
-using KeyId = std::uint32_t;
 inline constexpr KeyId kNoKey = 0xFFFFFFFFu;
 
 // Interned object keys: each distinct key text is stored once and named by a KeyId.
@@ -45,7 +45,8 @@ private:
 };
 
 // One value. 16 bytes.
-//  container: payload = first child NodeId (low 32 bits) | child count (high 32 bits)
+//  container: payload = first child NodeId (low 32 bits) | child count (high 32 bits);
+//             an object's meta holds its ShapeId above the kind
 //  string:    payload = byte offset (low 40 bits) | length bits 28.. (high 24 bits);
 //             meta holds length bits 0..27; the arena flag says whether the offset is into the
 //             decoded-string arena or into the text the values were read from
@@ -65,10 +66,12 @@ struct Node {
     std::uint32_t childCount() const { return static_cast<std::uint32_t>(payload >> 32); }
     std::uint64_t stringOffset() const { return payload & kOffsetMask; }
     std::uint64_t stringLength() const { return (meta >> kSizeShift) | ((payload >> 40) << 28); }
+    ShapeId shape() const { return meta >> kSizeShift; }
 
-    static Node container(ValueKind kind, KeyId key, std::uint32_t first, std::uint32_t count)
+    static Node container(ValueKind kind, KeyId key, std::uint32_t first, std::uint32_t count,
+                          ShapeId shape = kEmptyShape)
     {
-        return {std::uint64_t(first) | (std::uint64_t(count) << 32), key, std::uint32_t(kind)};
+        return {std::uint64_t(first) | (std::uint64_t(count) << 32), key, std::uint32_t(kind) | shape << kSizeShift};
     }
     static Node string(KeyId key, std::uint64_t offset, std::uint64_t length, bool inArena)
     {
@@ -104,6 +107,9 @@ public:
     std::string_view key(NodeId member) const { return m_keys.text(m_nodes[member].key); }
     KeyId keyId(NodeId member) const { return m_nodes[member].key; }
     const KeyTable& keys() const { return m_keys; }
+    // Objects with equal shapes have the same keys in the same order; kNoShape when not known.
+    ShapeId shape(NodeId object) const { return kind(object) == ValueKind::Object ? m_nodes[object].shape() : kNoShape; }
+    std::size_t shapeCount() const { return m_shapeCount; }
 
     double number(NodeId n) const;
     bool boolean(NodeId n) const { return m_nodes[n].payload != 0; }
@@ -131,6 +137,7 @@ private:
     std::string m_arena; // decoded strings (escapes, edits); views into it die at the next edit
     KeyTable m_keys;
     NodeId m_root = 0;
+    std::size_t m_shapeCount = 1;
     std::uint64_t m_revision = 0;
     bool m_readOnly = false;
 };

@@ -35,11 +35,18 @@ std::vector<std::string> unionColumns(const DocumentStore& store, NodeId array)
 {
     std::vector<std::string> columns;
     std::vector<bool> seen(store.keys().size(), false);
+    // Rows of one shape have the same keys in the same order: only the first of them can add columns.
+    std::vector<bool> seenShape(store.shapeCount(), false);
     std::size_t rows = store.size(array);
     for (std::size_t r = 0; r < rows; ++r) {
         NodeId row = store.child(array, r);
         if (store.kind(row) != ValueKind::Object)
             continue;
+        if (ShapeId shape = store.shape(row); shape != kNoShape) {
+            if (seenShape[shape])
+                continue;
+            seenShape[shape] = true;
+        }
         std::size_t n = store.size(row);
         for (std::size_t i = 0; i < n; ++i) {
             KeyId k = store.keyId(store.child(row, i));

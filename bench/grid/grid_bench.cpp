@@ -79,6 +79,15 @@ int main(int argc, char** argv)
     double yardstick = medianMs(3, [&] { volatile std::size_t n = jsonText(store, store.root()).size(); (void)n; });
     std::printf("yardstick (compact JSON text of the document): %.1f ms\n", yardstick);
 
+    // Font loading and the first text layout happen once per process, in the application before
+    // any document opens: do them on a small document so they stay out of the timings.
+    DocumentStore warmStore = std::move(*readDocument("warm.json", samples::records(20)).store);
+    GridTabState warmTab;
+    budgetedExpansion(warmStore, warmStore.root(), {}, warmTab.view);
+    GridView warmView;
+    warmView.resize(1280, 800);
+    warmView.setDocument(&warmStore, &warmTab);
+
     GridTabState tab;
     budgetedExpansion(store, store.root(), {}, tab.view);
     GridView view;

@@ -55,6 +55,32 @@ TEST(ReadDocument, ObjectKeysFollowKeyOrderAndRepeatedKeysKeepTheirFirstPlace)
               (std::vector<std::string>{"1", "2", "4294967294", "b", "a", "01", "4294967295"}));
 }
 
+TEST(ReadDocument, ObjectsShareAShapeExactlyWhenTheirStoredKeysMatch)
+{
+    DocumentStore s = read("a.json", R"([{"a":1,"b":2}, {"a":{"a":1,"b":2},"b":[]}, {"b":1,"a":2}, {"a":1},
+        {"a":1,"b":2,"a":3}, {"2":0,"1":0}, {"1":0,"2":0}, {}, {}, {"a":1,"b":2,"c":3}])");
+    std::vector<NodeId> objects;
+    for (std::size_t i = 0; i < s.size(s.root()); ++i) objects.push_back(s.child(s.root(), i));
+    objects.push_back(*s.valueAt(P({I(1), K("a")})));
+    for (NodeId x : objects) {
+        ASSERT_NE(s.shape(x), kNoShape);
+        ASSERT_LT(s.shape(x), s.shapeCount());
+        for (NodeId y : objects)
+            EXPECT_EQ(s.shape(x) == s.shape(y), keysOf(s, x) == keysOf(s, y)) << x << " " << y;
+    }
+    EXPECT_EQ(s.shape(s.root()), kNoShape); // arrays have none
+
+    // Past its cap the table hands out no new shapes, and keeps the ones it has.
+    ObjectShapes shapes(3);
+    ShapeId a = shapes.extend(kEmptyShape, 7);
+    ShapeId ab = shapes.extend(a, 8);
+    EXPECT_EQ(shapes.extend(ab, 9), kNoShape);
+    EXPECT_EQ(shapes.extend(kNoShape, 7), kNoShape);
+    EXPECT_EQ(shapes.extend(kEmptyShape, 7), a);
+    EXPECT_EQ(shapes.extend(a, 8), ab);
+    EXPECT_EQ(shapes.size(), 3u);
+}
+
 TEST(ReadDocument, RepeatedKeyCanSwapAContainerForAScalar)
 {
     DocumentStore s = read("a.json", R"({"x":{"y":[1,2]},"z":0,"x":"last"})");
