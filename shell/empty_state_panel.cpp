@@ -10,13 +10,24 @@ namespace zendrel {
 
 QString contentPanelStyle(Theme theme)
 {
-    // The same colours as the document views, so the content area reads as one surface.
+    // The same colours as the document views, so the content area reads as one surface; the
+    // views' scroll bars are slim handles on the header tint instead of the platform's bevels.
     const ViewPalette& palette = theme == Theme::Dark ? ViewPalette::dark() : ViewPalette::light();
     return QStringLiteral("QWidget#contentPanel { background: %1; }"
                           " QLabel { color: %2; background: transparent; }"
                           " QLabel[muted=\"true\"] { color: %3; }"
-                          " QLabel[heading=\"true\"] { font-size: 26px; font-weight: 600; }")
-        .arg(palette.background.name(), palette.text.name(), palette.mutedText.name());
+                          " QLabel[heading=\"true\"] { font-size: 26px; font-weight: 600; }"
+                          " QScrollBar:vertical { background: %4; width: 12px; margin: 0; }"
+                          " QScrollBar:horizontal { background: %4; height: 12px; margin: 0; }"
+                          " QScrollBar::handle { background: %5; border-radius: 4px; margin: 2px; }"
+                          " QScrollBar::handle:vertical { min-height: 30px; }"
+                          " QScrollBar::handle:horizontal { min-width: 30px; }"
+                          " QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %6; }"
+                          " QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                          " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
+                          " QAbstractScrollArea::corner { background: %4; }")
+        .arg(palette.background.name(), palette.text.name(), palette.mutedText.name(),
+             palette.headerBackground.name(), palette.scrollHandle.name(), palette.scrollHandleHover.name());
 }
 
 EmptyStatePanel::EmptyStatePanel(QWidget* parent)

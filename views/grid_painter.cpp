@@ -132,7 +132,10 @@ void GridPainter::paintValue(const DisplayBox& box)
     QFont font = m_metrics.monoFont;
     font.setItalic(isNull);
     QColor color = isNull ? m_pal.mutedText : m_pal.text;
-    if (!(box.flags & FlagWrap) || QFontMetrics(font).horizontalAdvance(box.text) <= text.width()) {
+    // A text that fits stays on one line, unless it holds line breaks: its row was sized for them.
+    bool fitsOneLine = !box.text.contains(u'\n')
+        && QFontMetrics(font).elidedText(box.text, Qt::ElideRight, text.width()) == box.text;
+    if (!(box.flags & FlagWrap) || fitsOneLine) {
         paintText(QRect(text.left(), line.top(), text.width(), line.height()), box.text, font, color);
         return;
     }

@@ -44,6 +44,8 @@ const ViewPalette& ViewPalette::light()
         v.invalid = QColor("#d64545");
         v.dimInvalid = QColor("#e0a3a3");
         v.absent = QColor("#f3f5f7");
+        v.scrollHandle = QColor("#c5ccd4");
+        v.scrollHandleHover = QColor("#a3acb7");
         v.stringChip = QColor("#15803d");
         v.numberChip = QColor("#1d4ed8");
         v.booleanChip = QColor("#7c3aed");
@@ -75,6 +77,8 @@ const ViewPalette& ViewPalette::dark()
         v.invalid = QColor("#f28b82");
         v.dimInvalid = QColor("#7d4f4c");
         v.absent = QColor("#1e2128");
+        v.scrollHandle = QColor("#3a414c");
+        v.scrollHandleHover = QColor("#4d5563");
         v.stringChip = QColor("#9ecb7d");
         v.numberChip = QColor("#6fb3f0");
         v.booleanChip = QColor("#d197e8");

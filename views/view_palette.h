@@ -26,6 +26,7 @@ struct ViewPalette {
     QColor invalid;
     QColor dimInvalid;
     QColor absent;       // absent cell tint
+    QColor scrollHandle, scrollHandleHover;
     QColor stringChip, numberChip, booleanChip, nullChip;
 
     QColor chipColor(ValueKind kind) const;

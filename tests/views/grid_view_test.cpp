@@ -431,6 +431,31 @@ TEST(GridView, paintsOnlyTheViewportOfALargeDocument)
 }
 
 
+TEST(GridView, tableCellsDrawEveryLineTheirRowWasSizedFor)
+{
+    // Short texts that fit on one line still break at their line breaks.
+    Grid g(R"([{"n":"ab\ncd","id":1},{"n":"ab cd","id":2}])");
+    const DisplayBox* broken = g.find(BoxKind::ValueCell, QStringLiteral("ab\ncd"));
+    const DisplayBox* plain = g.find(BoxKind::ValueCell, QStringLiteral("ab cd"));
+    ASSERT_NE(broken, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_GT(broken->rect.height(), plain->rect.height());
+
+    QImage image = g.view.viewport()->grab().toImage();
+    auto inkBelow = [&](const DisplayBox* cell) {
+        // Pixels unlike the cell's own background in its lower half, right of the kind chip.
+        QRect lower(cell->rect.left() + GridMetrics::kChipWidth + 8, cell->rect.center().y() + 2,
+                    cell->rect.width() - GridMetrics::kChipWidth - 12, cell->rect.bottom() - cell->rect.center().y() - 3);
+        QRgb background = image.pixel(cell->rect.right() - 2, cell->rect.bottom() - 2);
+        int ink = 0;
+        for (int y = lower.top(); y <= lower.bottom(); ++y)
+            for (int x = lower.left(); x <= lower.right(); ++x)
+                ink += image.pixel(x, y) != background;
+        return ink;
+    };
+    EXPECT_GT(inkBelow(broken), 10);
+}
+
 TEST(GridView, rendersAVeryDeepDocumentWithoutRecursion)
 {
     const int depth = 100000;
