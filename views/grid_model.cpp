@@ -463,6 +463,23 @@ std::string keyOfChild(const DocumentStore& store, NodeId container, const std::
     return childKey(key, store.key(store.child(container, i)));
 }
 
+// Containers at `value` and below it, down to `maxDepth` levels below.
+std::size_t containerCount(const DocumentStore& store, NodeId value, std::size_t maxDepth)
+{
+    std::size_t count = 0;
+    std::vector<std::pair<NodeId, std::size_t>> stack{{value, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        ++count;
+        for (std::size_t i = 0, n = store.size(node); depth < maxDepth && i < n; ++i) {
+            if (NodeId c = store.child(node, i); store.isContainer(c))
+                stack.emplace_back(c, depth + 1);
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 void budgetedExpansion(const DocumentStore& store, NodeId value, const Path& path, ViewState& state,
@@ -521,6 +538,8 @@ std::size_t fullExpansion(const DocumentStore& store, NodeId value, const Path& 
     if (!store.isContainer(value))
         return 0;
     std::size_t closed = 0;
+    // Sizing the key set once spares millions of rehashes when a large document expands.
+    state.expanded.reserve(state.expanded.size() + containerCount(store, value, kFullExpansionDepth));
     struct Item { NodeId node; std::string key; std::size_t depth; };
     std::vector<Item> stack;
     stack.push_back({value, pathKey(path), 0});

@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -414,15 +415,21 @@ void GridView::fullExpansionFrom(const Path& path)
     std::optional<NodeId> node = m_store->valueAt(path);
     if (!node || !m_store->isContainer(*node))
         return;
-    if (descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold && confirm) {
+    bool large = descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold;
+    if (large && confirm) {
         QString limit = QString::fromStdString(m_locale->groupDigits(kExpandAllThreshold));
         if (!confirm(QStringLiteral("Expand all?"), QStringLiteral("This will create more than %1 rows and may be slow.").arg(limit),
                      QStringLiteral("Expand anyway")))
             return;
     }
+    // Expanding millions of containers takes seconds: say so with the pointer meanwhile.
+    if (large)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::size_t closed = fullExpansion(*m_store, *node, path, m_state->view);
     m_state->statusInfo = expandAllNotice(closed, *m_locale);
     afterGesture(true);
+    if (large)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void GridView::expandAll()

@@ -89,18 +89,22 @@ int main(int argc, char** argv)
     warmView.setDocument(&warmStore, &warmTab);
 
     GridTabState tab;
-    budgetedExpansion(store, store.root(), {}, tab.view);
     GridView view;
     view.resize(1280, 800);
-    // The first render, done by setDocument, derives every shown table's columns and row order;
-    // later renders reuse them.
+    // Opening: budgeted expansion, then the first render (done by setDocument), which derives
+    // every shown table's columns and row order; later renders reuse them.
+    double budget = medianMs(1, [&] { budgetedExpansion(store, store.root(), {}, tab.view); });
     double first = medianMs(1, [&] { view.setDocument(&store, &tab); });
-    std::printf("first render at opening: %.2f ms, ratio %.3f\n", first, first / yardstick);
+    std::printf("opening: budgeted expansion %.2f ms + first render %.2f ms = %.2f ms, ratio %.3f\n", budget, first,
+                budget + first, (budget + first) / yardstick);
     double opening = medianMs(5, [&] { view.render(); });
     std::printf("render at opening: %.2f ms (%zu boxes), ratio %.3f\n", opening, view.displayList().boxes().size(),
                 opening / yardstick);
 
-    std::size_t closed = fullExpansion(store, store.root(), {}, tab.view);
+    std::size_t closed = 0;
+    double expanding = medianMs(1, [&] { closed = fullExpansion(store, store.root(), {}, tab.view); });
+    std::printf("full expansion of the view state: %.1f ms (%zu containers expanded), ratio %.3f\n", expanding,
+                tab.view.expanded.size(), expanding / yardstick);
     double expanded = medianMs(3, [&] { view.render(); });
     std::printf("render after full expansion (%zu chunks stay closed): %.1f ms (%zu boxes), ratio %.3f\n", closed,
                 expanded, view.displayList().boxes().size(), expanded / yardstick);
