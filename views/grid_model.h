@@ -5,6 +5,7 @@
 
 #include "core/document_store.h"
 #include "core/path.h"
+#include "views/row_sort.h"
 #include "views/text_locale.h"
 #include "views/view_state.h"
 
@@ -15,8 +16,6 @@
 
 namespace zendrel {
 
-using RowOrder = std::vector<std::uint32_t>;
-
 // An array with at least one item whose items are all plain objects.
 bool isTableCandidate(const DocumentStore& store, NodeId value);
 // The auto-table rule: a candidate of two or more rows unless switched off in `tableOff`,
@@ -25,15 +24,6 @@ bool shownAsTable(const ViewState& state, const std::string& key, const Document
 
 // The columns of a table: every row's keys in key order, each the first time it appears.
 std::vector<std::string> unionColumns(const DocumentStore& store, NodeId array);
-
-// Orders two present cells: numbers numerically, booleans false first, anything else by the
-// UTF-16 code unit order of their text forms.
-int compareValues(const DocumentStore& store, NodeId a, NodeId b);
-// UTF-16 code unit order of two WTF-8 texts.
-int compareUtf16(std::string_view a, std::string_view b);
-
-// Stable sort of the row indices on a column; rows lacking it go last in both directions.
-RowOrder sortRows(const DocumentStore& store, NodeId array, std::string_view column, SortDir dir);
 
 // "s:text", "n:number text", "b:true", "null", "container" or "absent".
 std::string valueKey(const DocumentStore& store, NodeId row, std::string_view column);

@@ -50,6 +50,32 @@ void openAllChunks(const DocumentStore& store, ViewState& state)
     }
 }
 
+// The key of the root member holding the most rows shown as a table, if any.
+std::optional<std::string> biggestRootTable(const DocumentStore& store)
+{
+    std::optional<std::string> best;
+    std::size_t bestRows = 0;
+    NodeId root = store.root();
+    for (std::size_t i = 0; store.kind(root) == ValueKind::Object && i < store.size(root); ++i) {
+        NodeId value = store.child(root, i);
+        if (isTableCandidate(store, value) && store.size(value) > bestRows) {
+            bestRows = store.size(value);
+            best = childKey("[]", store.key(value));
+        }
+    }
+    return best;
+}
+
+// The first member of a row holding a value of this kind.
+std::optional<std::string> firstColumnOfKind(const DocumentStore& store, NodeId row, ValueKind kind)
+{
+    for (std::size_t i = 0; i < store.size(row); ++i) {
+        if (store.kind(store.child(row, i)) == kind)
+            return std::string(store.key(store.child(row, i)));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,6 +126,22 @@ int main(int argc, char** argv)
     double opening = medianMs(5, [&] { view.render(); });
     std::printf("render at opening: %.2f ms (%zu boxes), ratio %.3f\n", opening, view.displayList().boxes().size(),
                 opening / yardstick);
+
+    // A header click on the biggest table of the root: sorting on a text and on a number column.
+    if (std::optional<std::string> table = biggestRootTable(store)) {
+        NodeId array = *store.valueAt(*pathFromKey(*table));
+        for (ValueKind kind : {ValueKind::String, ValueKind::Number}) {
+            std::optional<std::string> column = firstColumnOfKind(store, store.child(array, 0), kind);
+            if (!column)
+                continue;
+            tab.view.sort[*table] = SortRecord{*column, SortDir::Asc};
+            double sorted = medianMs(1, [&] { view.render(); });
+            std::printf("render after sorting %zu rows on \"%s\": %.1f ms, ratio %.3f\n", store.size(array),
+                        column->c_str(), sorted, sorted / yardstick);
+        }
+        tab.view.sort.erase(*table);
+        view.render();
+    }
 
     std::size_t closed = 0;
     double expanding = medianMs(1, [&] { closed = fullExpansion(store, store.root(), {}, tab.view); });

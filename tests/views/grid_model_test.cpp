@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace zendrel {
@@ -93,6 +95,52 @@ TEST(GridModel, sortRowsPutsAbsentLastAndKeepsTiesInIndexOrder)
     DocumentStore ties = parse(R"([{"v":1},{"v":2},{"v":1},{},{"v":2}])");
     EXPECT_EQ(sortRows(ties, ties.root(), "v", SortDir::Desc), (RowOrder{1, 4, 0, 2, 3}));
     EXPECT_EQ(sortRows(ties, ties.root(), "v", SortDir::Asc), (RowOrder{0, 2, 1, 4, 3}));
+}
+
+// The row order a stable sort with compareValues gives, absent cells last: what every column,
+// however its cells are sorted inside, must come out as.
+RowOrder referenceOrder(const DocumentStore& store, const std::string& column, SortDir dir)
+{
+    RowOrder present, absent;
+    for (std::uint32_t r = 0; r < store.size(store.root()); ++r)
+        (store.member(store.child(store.root(), r), column) ? present : absent).push_back(r);
+    std::stable_sort(present.begin(), present.end(), [&](std::uint32_t x, std::uint32_t y) {
+        int c = compareValues(store, *store.member(store.child(store.root(), x), column),
+                              *store.member(store.child(store.root(), y), column));
+        return dir == SortDir::Desc ? c > 0 : c < 0;
+    });
+    present.insert(present.end(), absent.begin(), absent.end());
+    return present;
+}
+
+TEST(GridModel, sortRowsAgreesWithCompareValuesOnTextNumberAndMixedColumns)
+{
+    // Texts sharing a prefix, around every place where byte order and UTF-16 order part:
+    // U+E000 and U+FFFD against a surrogate pair, lone surrogates, NUL, and proper prefixes.
+    const std::vector<std::string> pieces = {"a", "b", "SKU-", "\\u00e9", "\\u20ac", "\\ue000", "\\ufffd",
+                                             "\\ud83d\\ude00", "\\ud800", "\\udc00", "\\u0000", "0", "9", "z"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+    std::string json = "[";
+    for (int r = 0; r < 600; ++r) {
+        std::string text = "SKU-";
+        for (std::uint32_t i = 0, n = next() % 12; i < n; ++i)
+            text += pieces[next() % pieces.size()];
+        double number = (double(next() % 2001) - 1000) / 8;
+        std::string row = "{";
+        if (r % 37 != 5)
+            row += "\"s\":\"" + text + "\",";
+        if (r % 41 != 7)
+            row += "\"n\":" + (r % 53 == 0 ? std::string(r % 2 ? "-0" : "1e400") : std::to_string(number)) + ",";
+        row += "\"m\":" + (r % 3 ? "\"" + text + "\"" : std::to_string(number)) + "}";
+        json += (r ? "," : "") + row;
+    }
+    json += "]";
+    DocumentStore store = parse(json);
+    for (const char* column : {"s", "n", "m"}) {
+        for (SortDir dir : {SortDir::Asc, SortDir::Desc})
+            EXPECT_EQ(sortRows(store, store.root(), column, dir), referenceOrder(store, column, dir)) << column;
+    }
 }
 
 TEST(GridModel, rowOrderIgnoresASortOnAMissingColumn)

@@ -1,0 +1,24 @@
+#pragma once
+// Ordering of table cells and the row order of a table sorted on one column.
+
+#include "core/document_store.h"
+#include "views/view_state.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zendrel {
+
+using RowOrder = std::vector<std::uint32_t>;
+
+// Orders two present cells: numbers numerically, booleans false first, anything else by the
+// UTF-16 code unit order of their text forms.
+int compareValues(const DocumentStore& store, NodeId a, NodeId b);
+// UTF-16 code unit order of two WTF-8 texts.
+int compareUtf16(std::string_view a, std::string_view b);
+
+// Stable sort of the row indices on a column; rows lacking it go last in both directions.
+RowOrder sortRows(const DocumentStore& store, NodeId array, std::string_view column, SortDir dir);
+
+} // namespace zendrel
