@@ -281,7 +281,9 @@ void DocumentBuilder::closeContainer()
     if (m_store.m_nodes.size() + count >= std::numeric_limits<NodeId>::max())
         throw std::length_error("document holds too many values");
     ShapeId shape = kEmptyShape;
-    if (frame.isObject) {
+    if (frame.isObject && count > kMaxShapedMembers) {
+        shape = kNoShape; // a map keyed by ids, not a record: it would only fill the shape table
+    } else if (frame.isObject) {
         for (std::size_t i = 0; i < count; ++i)
             shape = m_shapes.extend(shape, first[i].key);
     }

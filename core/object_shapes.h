@@ -4,6 +4,7 @@
 // key prefix); readers of large tables use them to look at each distinct row shape once
 // instead of at every member of every row.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,10 +16,12 @@ using ShapeId = std::uint32_t;
 // Ids live in 28 bits of a node; past the cap objects get no shape and are looked at one by one.
 inline constexpr ShapeId kNoShape = 0x0FFFFFFF;
 inline constexpr ShapeId kEmptyShape = 0;
+// Objects with more members than this get no shape.
+inline constexpr std::size_t kMaxShapedMembers = 256;
 
 class ObjectShapes {
 public:
-    explicit ObjectShapes(std::size_t cap = std::size_t(1) << 21);
+    explicit ObjectShapes(std::size_t cap = std::size_t(1) << 20);
 
     // The shape of `shape`'s keys followed by `key`; kNoShape stays kNoShape.
     ShapeId extend(ShapeId shape, KeyId key);

@@ -69,6 +69,11 @@ TEST(ReadDocument, ObjectsShareAShapeExactlyWhenTheirStoredKeysMatch)
             EXPECT_EQ(s.shape(x) == s.shape(y), keysOf(s, x) == keysOf(s, y)) << x << " " << y;
     }
     EXPECT_EQ(s.shape(s.root()), kNoShape); // arrays have none
+    std::string wide = "{";
+    for (std::size_t i = 0; i <= kMaxShapedMembers; ++i)
+        wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    DocumentStore w = read("w.json", wide + "}");
+    EXPECT_EQ(w.shape(w.root()), kNoShape); // a map, not a record
 
     // Past its cap the table hands out no new shapes, and keeps the ones it has.
     ObjectShapes shapes(3);
