@@ -136,17 +136,18 @@ public:
         if (shape == kNoShape || shape != m_shape) {
             std::optional<NodeId> member = m_store.member(row, *m_column);
             m_shape = shape;
-            m_place = member ? std::optional<std::size_t>(*member - m_store.child(row, 0)) : std::nullopt;
+            m_place = member ? *member - m_store.child(row, 0) : kLacking;
             return member;
         }
-        return m_place ? std::optional<NodeId>(m_store.child(row, *m_place)) : std::nullopt;
+        return m_place == kLacking ? std::nullopt : std::optional<NodeId>(m_store.child(row, m_place));
     }
 
 private:
+    static constexpr std::size_t kLacking = std::size_t(-1); // rows of this shape lack the column
     const DocumentStore& m_store;
     std::optional<KeyId> m_column;
     ShapeId m_shape = kNoShape;
-    std::optional<std::size_t> m_place;
+    std::size_t m_place = kLacking;
 };
 
 } // namespace
