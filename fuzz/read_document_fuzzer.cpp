@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +165,29 @@ private:
     std::size_t m_firstError = 0;
 };
 
+// Objects share a shape exactly when they hold the same keys in the same order.
+void checkShapes(const DocumentStore& store)
+{
+    std::map<ShapeId, std::vector<KeyId>> keysOfShape;
+    std::map<std::vector<KeyId>, ShapeId> shapeOfKeys;
+    for (NodeId n = 0; n < store.valueCount(); ++n) {
+        if (store.kind(n) != ValueKind::Object)
+            continue;
+        std::vector<KeyId> keys;
+        for (std::size_t i = 0; i < store.size(n); ++i)
+            keys.push_back(store.keyId(store.child(n, i)));
+        ShapeId shape = store.shape(n);
+        check((shape == kNoShape) == (keys.size() > kMaxShapedMembers), "every record-sized object has a shape");
+        if (shape == kNoShape)
+            continue;
+        check(shape < store.shapeCount(), "shape ids are below the shape count");
+        auto [byShape, newShape] = keysOfShape.emplace(shape, keys);
+        check(newShape || byShape->second == keys, "one shape, one key sequence");
+        auto [byKeys, newKeys] = shapeOfKeys.emplace(keys, shape);
+        check(newKeys || byKeys->second == shape, "one key sequence, one shape");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -198,6 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (json.error)
         check(*json.error == located, "strict reader reports the located error");
     check(!json.store || !json.store->readOnly(), "a .json document is editable");
+    if (json.store)
+        checkShapes(*json.store);
     const ReadResult lines = readDocument("f.jsonl", text);
     check(lines.store.has_value() != lines.error.has_value(), "store or error (lines)");
     check(!lines.store || lines.store->readOnly(), "JSON Lines are read-only");
