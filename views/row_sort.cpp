@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -268,26 +267,6 @@ void sortEntries(std::vector<Entry>& entries, SortDir dir, Compare compare,
         order.push_back(present[e.slot].first);
 }
 
-RowOrder sortPreparedCells(const DocumentStore& store, const std::vector<std::pair<std::uint32_t, NodeId>>& present,
-                           SortDir dir)
-{
-    std::vector<SortCell> cells(present.size());
-    for (std::size_t i = 0; i < present.size(); ++i)
-        prepareCell(store, present[i].second, cells[i]);
-    std::vector<std::uint32_t> slots(present.size());
-    std::iota(slots.begin(), slots.end(), 0u);
-    bool desc = dir == SortDir::Desc;
-    std::stable_sort(slots.begin(), slots.end(), [&](std::uint32_t x, std::uint32_t y) {
-        int c = compareCells(cells[x], cells[y]);
-        return desc ? c > 0 : c < 0;
-    });
-    RowOrder order;
-    order.reserve(present.size());
-    for (std::uint32_t slot : slots)
-        order.push_back(present[slot].first);
-    return order;
-}
-
 } // namespace
 
 RowOrder sortRows(const DocumentStore& store, NodeId array, std::string_view column, SortDir dir)
@@ -333,7 +312,19 @@ RowOrder sortRows(const DocumentStore& store, NodeId array, std::string_view col
             return compareTextEntries(a, b, rests);
         }, present, order);
     } else {
-        order = sortPreparedCells(store, present, dir);
+        // Mixed kinds compare by kind and text form: prepare every cell once, then sort slots.
+        struct SlotEntry {
+            std::uint32_t slot;
+        };
+        std::vector<SortCell> prepared(present.size());
+        std::vector<SlotEntry> entries(present.size());
+        for (std::uint32_t slot = 0; slot < present.size(); ++slot) {
+            prepareCell(store, present[slot].second, prepared[slot]);
+            entries[slot].slot = slot;
+        }
+        sortEntries(entries, dir, [&prepared](const SlotEntry& a, const SlotEntry& b) {
+            return compareCells(prepared[a.slot], prepared[b.slot]);
+        }, present, order);
     }
     order.insert(order.end(), absent.begin(), absent.end());
     return order;
