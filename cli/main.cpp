@@ -5,10 +5,28 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+struct Verb {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+
+// One row per verb; each runs with the arguments after its own name.
+constexpr Verb kVerbs[] = {
+    {"parse", zendrel::cli::runParseCommand},
+    {"set", zendrel::cli::runSetCommand},
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "parse") == 0) return zendrel::cli::runParseCommand(argc - 2, argv + 2);
-    if (argc >= 2 && std::strcmp(argv[1], "set") == 0) return zendrel::cli::runSetCommand(argc - 2, argv + 2);
+    if (argc >= 2) {
+        for (const Verb& verb : kVerbs) {
+            if (std::strcmp(argv[1], verb.name) == 0) return verb.run(argc - 2, argv + 2);
+        }
+    }
     std::fputs(zendrel::cli::usageText(), stderr);
     return zendrel::cli::kExitUsage;
 }
