@@ -10,6 +10,7 @@ packages=(
   rapidjson-dev libsimdjson-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
+  python3 python3-openpyxl
 )
 
 missing=()
