@@ -54,7 +54,7 @@ namespace {
 std::string_view scalarCellText(const Scalar& s, std::string& scratch)
 {
     switch (s.kind) {
-    case ValueKind::String: return s.string;
+    case ValueKind::String: scratch.assign(s.string); return scratch; // the cell may die before its text is used
     case ValueKind::Number: appendNumberText(scratch, s.number); return scratch;
     case ValueKind::Boolean: return s.boolean ? "true" : "false";
     default: return "null";

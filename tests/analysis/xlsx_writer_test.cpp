@@ -88,7 +88,7 @@ public:
                         EXPECT_EQ(seen.value, jsonText(Scalar::fromNumber(*n))) << seen.ref;
                     } else {
                         std::string text = readerText(std::get<std::string>(rows[r][c]));
-                        EXPECT_EQ(seen.value, text.empty() ? "null" : jsonString(text)) << seen.ref;
+                        EXPECT_EQ(seen.value, jsonString(text)) << seen.ref;
                     }
                 }
             }
