@@ -202,14 +202,18 @@ std::string zipError(const ZipWriter& zip)
 
 } // namespace
 
+std::optional<std::string> xlsxSizeRefusal(std::size_t rows, std::size_t widestRow)
+{
+    if (rows <= kXlsxMaxRows && widestRow <= kXlsxMaxColumns) return std::nullopt;
+    return "The table has " + std::to_string(rows) + " rows and " + std::to_string(widestRow)
+        + " columns; an XLSX sheet holds at most 1048576 rows and 16384 columns";
+}
+
 std::optional<std::string> writeXlsx(const XlsxRows& rows, OutputSink& sink)
 {
     std::size_t rowCount = rows.rowCount(), widest = 0;
     for (std::size_t r = 0; r < rowCount; ++r) widest = std::max(widest, rows.cellCount(r));
-    if (rowCount > kXlsxMaxRows || widest > kXlsxMaxColumns) {
-        return "The table has " + std::to_string(rowCount) + " rows and " + std::to_string(widest)
-            + " columns; an XLSX sheet holds at most 1048576 rows and 16384 columns";
-    }
+    if (std::optional<std::string> refusal = xlsxSizeRefusal(rowCount, widest)) return refusal;
 
     ZipWriter zip(sink);
     bool ok = zip.addEntry("[Content_Types].xml", contentTypes())

@@ -44,6 +44,9 @@ std::string columnLetters(std::size_t n);
 // lone surrogates as U+FFFD, & < > " escaped, cut at 32,767 code units (never inside a pair).
 void appendXlsxText(std::string& out, std::string_view text);
 
+// The refusal of a table beyond a sheet's size (rows, and cells of the longest row), or nothing.
+std::optional<std::string> xlsxSizeRefusal(std::size_t rows, std::size_t widestRow);
+
 // Writes the workbook to `sink`; returns the failure text, or nothing on success. A table
 // beyond 1,048,576 rows or 16,384 columns is refused before anything is written. A sink that
 // cannot rewrite gets the sheet computed twice (sizes first, then the bytes).

@@ -14,5 +14,11 @@ const char* usageText();
 int runParseCommand(int argc, char** argv);
 // zendrel-cli set FILE PATHKEY VALUE [PATHKEY VALUE ...]
 int runSetCommand(int argc, char** argv);
+// zendrel-cli table FILE PATHKEY --format tsv|csv|md|xlsx [--output OUT] [--flipped]
+int runTableCommand(int argc, char** argv);
+// zendrel-cli flat FILE --format tsv|csv|md|xlsx [--output OUT]
+int runFlatCommand(int argc, char** argv);
+// zendrel-cli infer FILE PATHKEY --ts|--schema
+int runInferCommand(int argc, char** argv);
 
 } // namespace zendrel::cli

@@ -16,6 +16,9 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"parse", zendrel::cli::runParseCommand},
     {"set", zendrel::cli::runSetCommand},
+    {"table", zendrel::cli::runTableCommand},
+    {"flat", zendrel::cli::runFlatCommand},
+    {"infer", zendrel::cli::runInferCommand},
 };
 
 } // namespace

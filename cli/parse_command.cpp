@@ -26,12 +26,22 @@ const char* usageText()
 {
     return "usage: zendrel-cli parse [--indent | --stats] FILE\n"
            "       zendrel-cli set FILE PATHKEY VALUE [PATHKEY VALUE ...]\n"
+           "       zendrel-cli table FILE PATHKEY --format tsv|csv|md|xlsx [--output OUT] [--flipped]\n"
+           "       zendrel-cli flat FILE --format tsv|csv|md|xlsx [--output OUT]\n"
+           "       zendrel-cli infer FILE PATHKEY --ts|--schema\n"
            "\n"
            "parse  reads FILE as Zendrel does (JSON, or JSON Lines for .jsonl/.ndjson and as a\n"
            "       fallback for other names) and prints its compact JSON text; --indent prints it\n"
            "       indented; --stats prints size, value count, read and parse times and peak memory.\n"
            "set    changes scalar values in FILE in place; PATHKEY is a path key such as\n"
-           "       '[\"rows\",0,\"id\"]' and VALUE is read as a string, number, boolean or null.\n";
+           "       '[\"rows\",0,\"id\"]' and VALUE is read as a string, number, boolean or null.\n"
+           "table  writes the table at PATHKEY (an array of objects) in index order as TSV, CSV,\n"
+           "       Markdown or an XLSX workbook, to OUT or standard output exactly as the format\n"
+           "       is (xlsx needs --output); --flipped swaps rows and columns (up to 1000 rows).\n"
+           "flat   writes the document's flat table the same way and prints its band on\n"
+           "       standard error.\n"
+           "infer  prints the TypeScript type (--ts) or JSON Schema (--schema) inferred from the\n"
+           "       value at PATHKEY.\n";
 }
 
 int runParseCommand(int argc, char** argv)
