@@ -1,6 +1,8 @@
 #include "analysis/output_sink.h"
 
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace zendrel {
 
@@ -22,6 +24,48 @@ bool StringSink::rewrite(std::uint64_t offset, std::string_view bytes)
     return true;
 }
 
+namespace {
+
+#ifdef _WIN32
+int seekTo(std::FILE* file, std::int64_t offset, int whence) { return ::_fseeki64(file, offset, whence); }
+#else
+int seekTo(std::FILE* file, std::int64_t offset, int whence) { return ::fseeko(file, off_t(offset), whence); }
+#endif
+
+} // namespace
+
+FileSink::FileSink(std::FILE* file) : m_file(file)
+{
+    m_seekable = seekTo(file, 0, SEEK_CUR) == 0;
+    std::setvbuf(file, nullptr, _IOFBF, std::size_t(1) << 20);
+}
+
+bool FileSink::write(std::string_view bytes)
+{
+    return std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size() || fail();
+}
+
+bool FileSink::rewrite(std::uint64_t offset, std::string_view bytes)
+{
+    if (std::fflush(m_file) != 0 || seekTo(m_file, std::int64_t(offset), SEEK_SET) != 0) return fail();
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+    return (ok && std::fflush(m_file) == 0 && seekTo(m_file, 0, SEEK_END) == 0) || fail();
+}
+
+bool FileSink::finish()
+{
+    return std::fflush(m_file) == 0 || fail();
+}
+
+bool FileSink::fail()
+{
+    if (m_error.empty()) {
+        int code = errno ? errno : EIO;
+        m_error = std::generic_category().message(code) + " (os error " + std::to_string(code) + ")";
+    }
+    return false;
+}
+
 SinkWriter::SinkWriter(OutputSink& sink, std::size_t chunkBytes) : m_sink(sink), m_chunkBytes(chunkBytes)
 {
     m_buffer.reserve(chunkBytes + chunkBytes / 4);
@@ -30,7 +74,6 @@ SinkWriter::SinkWriter(OutputSink& sink, std::size_t chunkBytes) : m_sink(sink),
 bool SinkWriter::flush()
 {
     if (!m_failed && !m_buffer.empty() && !m_sink.write(m_buffer)) m_failed = true;
-    m_flushed += m_buffer.size();
     m_buffer.clear();
     return !m_failed;
 }

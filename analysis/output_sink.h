@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,26 @@ private:
     std::string& m_out;
 };
 
+// Writes to an open stdio file (which it does not close); it can go back to fill in bytes when
+// the file is seekable. Failures read "{description} (os error {code})".
+class FileSink : public OutputSink {
+public:
+    explicit FileSink(std::FILE* file);
+    bool write(std::string_view bytes) override;
+    bool canRewrite() const override { return m_seekable; }
+    bool rewrite(std::uint64_t offset, std::string_view bytes) override;
+    std::string error() const override { return m_error; }
+    bool failed() const { return !m_error.empty(); }
+    // Flushes what stdio holds; false (with the error set) when that fails.
+    bool finish();
+
+private:
+    bool fail();
+    std::FILE* m_file;
+    bool m_seekable = false;
+    std::string m_error;
+};
+
 // Collects output cell by cell and passes it on to a sink in pieces of about `chunkBytes`.
 class SinkWriter {
 public:
@@ -51,14 +72,11 @@ public:
     // Hands everything buffered to the sink; false once any write failed.
     bool flush();
     bool failed() const { return m_failed; }
-    // Bytes written so far, buffered ones included.
-    std::uint64_t position() const { return m_flushed + m_buffer.size(); }
 
 private:
     OutputSink& m_sink;
     std::size_t m_chunkBytes;
     std::string m_buffer;
-    std::uint64_t m_flushed = 0;
     bool m_failed = false;
 };
 

@@ -175,31 +175,31 @@ bool writeText(const TableLayout& layout, TableFormat format, OutputSink& sink)
 // The layout as XLSX cells: finite numbers stay numbers, everything else is text.
 class LayoutXlsxRows : public XlsxRows {
 public:
-    explicit LayoutXlsxRows(const TableLayout& layout) : m_layout(layout), m_columns(layout.columnCount()) {}
+    explicit LayoutXlsxRows(const TableLayout& layout)
+        : m_layout(layout), m_store(layout.source().store()), m_columns(layout.columnCount())
+    {
+    }
     std::size_t rowCount() const override { return m_layout.rowCount(); }
     std::size_t cellCount(std::size_t) const override { return m_columns; }
     XlsxCell cell(std::size_t row, std::size_t column, std::string& scratch) const override
     {
         TableLayout::Cell c = m_layout.cell(row, column);
-        if (c.kind == TableLayout::Cell::Kind::Value) {
-            if (auto n = finiteNumber(c.value)) return XlsxCell::ofNumber(*n);
+        if (c.kind == TableLayout::Cell::Kind::Value && c.value.kind == TableCell::Kind::Node) {
+            // Strings and numbers of the store, the bulk of any table, without the general path.
+            ValueKind kind = m_store.kind(c.value.node);
+            if (kind == ValueKind::String) return XlsxCell::ofText(m_store.string(c.value.node));
+            if (kind == ValueKind::Number && std::isfinite(m_store.number(c.value.node)))
+                return XlsxCell::ofNumber(m_store.number(c.value.node));
+        } else if (c.kind == TableLayout::Cell::Kind::Value && c.value.kind == TableCell::Kind::Scalar
+                   && c.value.scalar.kind == ValueKind::Number && std::isfinite(c.value.scalar.number)) {
+            return XlsxCell::ofNumber(c.value.scalar.number);
         }
         return XlsxCell::ofText(layoutCellText(m_layout, c, scratch));
     }
 
 private:
-    std::optional<double> finiteNumber(const TableCell& v) const
-    {
-        double n = 0;
-        if (v.kind == TableCell::Kind::Scalar && v.scalar.kind == ValueKind::Number) n = v.scalar.number;
-        else if (v.kind == TableCell::Kind::Node && m_layout.source().store().kind(v.node) == ValueKind::Number)
-            n = m_layout.source().store().number(v.node);
-        else return std::nullopt;
-        if (!std::isfinite(n)) return std::nullopt;
-        return n;
-    }
-
     const TableLayout& m_layout;
+    const DocumentStore& m_store;
     std::size_t m_columns;
 };
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace zendrel {
@@ -64,6 +65,21 @@ constexpr std::array<bool, 256> makeSpecial()
     return t;
 }
 constexpr std::array<bool, 256> kSpecial = makeSpecial();
+
+// True when none of the 8 bytes at `p` needs more than a copy, judged quickly: ASCII from
+// U+0020 on and none of & < > ". (A false answer only sends the bytes the slow way.)
+bool plainAsciiWord(const unsigned char* p)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    auto hasByte = [&](unsigned char b) {
+        std::uint64_t x = w ^ (ones * b);
+        return ((x - ones) & ~x & highs) != 0;
+    };
+    bool belowSpaceOrHigh = (((w - ones * 0x20) | w) & highs) != 0;
+    return !belowSpaceOrHigh && !hasByte('&') && !hasByte('<') && !hasByte('>') && !hasByte('"');
+}
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
@@ -129,6 +145,7 @@ void appendXlsxText(std::string& out, std::string_view text)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     while (pos < n) {
         std::size_t start = pos;
+        while (pos + 8 <= n && plainAsciiWord(bytes + pos)) pos += 8;
         while (pos < n && !kSpecial[bytes[pos]]) ++pos;
         out.append(text.data() + start, pos - start);
         if (pos < n) appendSpecial(out, text, pos);
@@ -140,27 +157,25 @@ namespace {
 // Writes the sheet part: dimension, then one row element per row and one c element per cell.
 bool writeSheet(const XlsxRows& rows, std::size_t widest, OutputSink& sink)
 {
-    std::vector<std::string> letters(widest + 1);
-    for (std::size_t c = 1; c <= widest; ++c) letters[c] = columnLetters(c);
+    std::vector<std::string> cellStart(widest + 1); // `<c r="` and the column's letters
+    for (std::size_t c = 1; c <= widest; ++c) cellStart[c] = "<c r=\"" + columnLetters(c);
 
     std::size_t rowCount = rows.rowCount();
     SinkWriter writer(sink);
     std::string& out = writer.buffer();
     out.append(kDeclaration).append("<worksheet xmlns=\"").append(kMainNamespace).append("\"><dimension ref=\"A1");
-    if (rowCount > 0 && widest > 0) out.append(":").append(letters[widest]).append(std::to_string(rowCount));
+    if (rowCount > 0 && widest > 0) out.append(":").append(columnLetters(widest)).append(std::to_string(rowCount));
     out.append("\"/><sheetData>");
 
     std::string scratch;
     char number[24];
     for (std::size_t r = 0; r < rowCount; ++r) {
-        std::string_view rowNumber(number, std::to_chars(number, number + sizeof number, r + 1).ptr - number);
-        std::string rowText(rowNumber);
+        std::string_view rowText(number, std::to_chars(number, number + sizeof number, r + 1).ptr - number);
         std::size_t cells = rows.cellCount(r);
         out.append("<row r=\"").append(rowText).append(cells ? "\">" : "\"/>");
         for (std::size_t c = 0; c < cells; ++c) {
-            scratch.clear();
             XlsxCell cell = rows.cell(r, c, scratch);
-            out.append("<c r=\"").append(letters[c + 1]).append(rowText);
+            out.append(cellStart[c + 1]).append(rowText);
             if (cell.isNumber && std::isfinite(cell.number)) {
                 out.append("\" t=\"n\"><v>");
                 appendNumberText(out, cell.number);

@@ -16,49 +16,6 @@ namespace zendrel::cli {
 
 namespace {
 
-#ifdef _WIN32
-int seekTo(std::FILE* file, std::int64_t offset, int whence) { return ::_fseeki64(file, offset, whence); }
-#else
-int seekTo(std::FILE* file, std::int64_t offset, int whence) { return ::fseeko(file, off_t(offset), whence); }
-#endif
-
-// A file written through stdio; it can go back to fill in bytes when the file is seekable.
-class FileSink : public OutputSink {
-public:
-    explicit FileSink(std::FILE* file) : m_file(file)
-    {
-        m_seekable = seekTo(file, 0, SEEK_CUR) == 0;
-        std::setvbuf(file, nullptr, _IOFBF, std::size_t(1) << 20);
-    }
-    bool write(std::string_view bytes) override
-    {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size()) return true;
-        return fail();
-    }
-    bool canRewrite() const override { return m_seekable; }
-    bool rewrite(std::uint64_t offset, std::string_view bytes) override
-    {
-        if (std::fflush(m_file) != 0 || seekTo(m_file, std::int64_t(offset), SEEK_SET) != 0) return fail();
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
-        if (!ok || std::fflush(m_file) != 0 || seekTo(m_file, 0, SEEK_END) != 0) return fail();
-        return true;
-    }
-    std::string error() const override { return m_error; }
-    bool failed() const { return !m_error.empty(); }
-    // Flushes what is buffered; false (with the error set) when that fails.
-    bool finish() { return std::fflush(m_file) == 0 || fail(); }
-
-private:
-    bool fail()
-    {
-        if (m_error.empty()) m_error = files::platform::osErrorText(errno ? errno : EIO);
-        return false;
-    }
-    std::FILE* m_file;
-    bool m_seekable = false;
-    std::string m_error;
-};
-
 // Reads positional FILE and PATHKEY (or FILE alone) and the options; nullopt on a usage error.
 std::optional<TableOptions> readArguments(int argc, char** argv, bool withPath)
 {

@@ -275,19 +275,23 @@ RowOrder sortRows(const DocumentStore& store, NodeId array, std::string_view col
     ColumnReader cells(store, column);
     std::vector<std::pair<std::uint32_t, NodeId>> present; // row, cell
     RowOrder absent;
-    bool allNumbers = true, allStrings = true;
     for (std::size_t r = 0; r < n; ++r) {
-        if (auto v = cells.cell(store.child(array, r))) {
-            present.emplace_back(std::uint32_t(r), *v);
-            allNumbers = allNumbers && store.kind(*v) == ValueKind::Number;
-            allStrings = allStrings && store.kind(*v) == ValueKind::String;
-        } else {
-            absent.push_back(std::uint32_t(r));
-        }
+        if (auto v = cells.cell(store.child(array, r))) present.emplace_back(std::uint32_t(r), *v);
+        else absent.push_back(std::uint32_t(r));
     }
+    return sortCells(store, present, absent, dir);
+}
 
+RowOrder sortCells(const DocumentStore& store, const std::vector<std::pair<std::uint32_t, NodeId>>& present,
+                   const RowOrder& absent, SortDir dir)
+{
+    bool allNumbers = true, allStrings = true;
+    for (const auto& [row, v] : present) {
+        allNumbers = allNumbers && store.kind(v) == ValueKind::Number;
+        allStrings = allStrings && store.kind(v) == ValueKind::String;
+    }
     RowOrder order;
-    order.reserve(n);
+    order.reserve(present.size() + absent.size());
     if (allNumbers) {
         std::vector<NumberEntry> entries;
         entries.reserve(present.size());

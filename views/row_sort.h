@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zendrel {
@@ -20,5 +21,10 @@ int compareUtf16(std::string_view a, std::string_view b);
 
 // Stable sort of the row indices on a column; rows lacking it go last in both directions.
 RowOrder sortRows(const DocumentStore& store, NodeId array, std::string_view column, SortDir dir);
+
+// The same over cells already gathered: `present` holds (row, cell) in row order, `absent` the
+// rows without a cell, which follow in their order.
+RowOrder sortCells(const DocumentStore& store, const std::vector<std::pair<std::uint32_t, NodeId>>& present,
+                   const RowOrder& absent, SortDir dir);
 
 } // namespace zendrel

@@ -187,6 +187,22 @@ TEST(XlsxWriter, Crc32MatchesTheZipCheckValues)
     Crc32 pieces; // fed in uneven pieces, the result is the same
     for (std::size_t at = 0; at < longer.size(); at += 13) pieces.update(std::string_view(longer).substr(at, 13));
     EXPECT_EQ(pieces.value(), crc32(longer));
+
+    // Long pieces are folded 64 bytes at a time where the processor allows; byte by byte they
+    // go through the tables: every length and alignment must agree.
+    std::string data(70000, '\0');
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (char& c : data) c = char((x ^= x << 13, x ^= x >> 7, x ^= x << 17) >> 24);
+    auto bytewise = [](std::string_view bytes) {
+        Crc32 crc;
+        for (char c : bytes) crc.update(std::string_view(&c, 1));
+        return crc.value();
+    };
+    for (std::size_t offset = 0; offset < 16; ++offset)
+        for (std::size_t length : {0, 15, 63, 64, 65, 79, 80, 127, 128, 129, 200, 1000, 4097})
+            EXPECT_EQ(crc32(std::string_view(data).substr(offset, length)), bytewise(std::string_view(data).substr(offset, length)))
+                << offset << "+" << length;
+    EXPECT_EQ(crc32(data), bytewise(data));
 }
 
 TEST(XlsxWriter, ColumnLettersAreBijectiveBase26)
