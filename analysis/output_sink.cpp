@@ -24,6 +24,28 @@ bool StringSink::rewrite(std::uint64_t offset, std::string_view bytes)
     return true;
 }
 
+MemorySink::MemorySink()
+{
+#if (defined(__unix__) || defined(__APPLE__)) && UINTPTR_MAX > 0xFFFFFFFFu
+    // Address space only (64 GB, far beyond any export); what is never written is never taken
+    // from the system. Elsewhere the bytes grow by copying.
+    m_bytes.reserveFixed(std::size_t(1) << 36);
+#endif
+}
+
+bool MemorySink::write(std::string_view bytes)
+{
+    m_bytes.append(bytes.data(), bytes.size());
+    return true;
+}
+
+bool MemorySink::rewrite(std::uint64_t offset, std::string_view bytes)
+{
+    if (offset > m_bytes.size() || bytes.size() > m_bytes.size() - offset) return false;
+    std::memcpy(m_bytes.data() + offset, bytes.data(), bytes.size());
+    return true;
+}
+
 namespace {
 
 #ifdef _WIN32

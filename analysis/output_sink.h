@@ -3,6 +3,8 @@
 // front of it that hands the sink large pieces, so a writer appends cell by cell and the
 // whole output is never held twice.
 
+#include "core/node_array.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +36,21 @@ public:
 
 private:
     std::string& m_out;
+};
+
+// Collects the whole output in memory as one byte sequence that never moves while it grows:
+// address space is reserved up front and pages are taken only as bytes arrive (huge pages where
+// the system allows), so a big export costs its size once, with no copying on growth.
+class MemorySink : public OutputSink {
+public:
+    MemorySink();
+    bool write(std::string_view bytes) override;
+    bool canRewrite() const override { return true; }
+    bool rewrite(std::uint64_t offset, std::string_view bytes) override;
+    std::string_view bytes() const { return {m_bytes.data(), m_bytes.size()}; }
+
+private:
+    NodeArray<char> m_bytes;
 };
 
 // Writes to an open stdio file (which it does not close); it can go back to fill in bytes when

@@ -8,13 +8,11 @@
 // column, and with OUT_FOLDER the time to stream the first 1,000,000 rows as CSV.
 
 #include "analysis/table_text.h"
-#include "core/read_document.h"
-#include "host/document_files.h"
 #include "views/flat_model.h"
 #include "views/row_sort.h"
 
 #include "bench_clock.h"
-#include "phase_memory.h"
+#include "bench_phase.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +43,7 @@ std::optional<std::size_t> columnOfKind(const zendrel::FlatModel& model, zendrel
 void orderBy(const zendrel::FlatModel& model, std::size_t column, double readMs)
 {
     PhaseMemory memory;
+    double cpu = zendrel::bench::cpuMs();
     auto t = Clock::now();
     std::vector<std::pair<std::uint32_t, zendrel::NodeId>> present;
     zendrel::RowOrder absent;
@@ -57,8 +56,9 @@ void orderBy(const zendrel::FlatModel& model, std::size_t column, double readMs)
     double gatherMs = msSince(t);
     zendrel::RowOrder order = zendrel::sortCells(model.store(), present, absent, zendrel::SortDir::Asc);
     double ms = msSince(t);
-    std::printf("order by %-12s %7.0f ms (cells %.0f ms, sort %.0f ms)  %.2fx read  added %.0f MB\n",
-                model.columnLabel(column).data(), ms, gatherMs, ms - gatherMs, ms / readMs, memory.added() / 1048576.0);
+    std::printf("order by %-8s %7.0f ms (cpu %6.0f ms; cells %.0f ms, sort %.0f ms)  %.2fx read  added %.0f MB\n",
+                model.columnLabel(column).data(), ms, zendrel::bench::cpuMs() - cpu, gatherMs, ms - gatherMs, ms / readMs,
+                memory.added() / 1048576.0);
 }
 
 } // namespace
@@ -68,25 +68,23 @@ int main(int argc, char** argv)
     if (argc < 2) { std::fprintf(stderr, "usage: flat_bench FILE.json [OUT_FOLDER]\n"); return 64; }
     std::string in = std::filesystem::absolute(argv[1]).string();
 
+    double cpu0 = zendrel::bench::cpuMs();
     auto t0 = Clock::now();
-    auto read = zendrel::files::readDoc(in);
-    if (!read) { std::fprintf(stderr, "%s\n", read.error().c_str()); return 2; }
-    zendrel::ReadResult doc = zendrel::readDocument(std::filesystem::path(in).filename().string(), read.value().text);
-    if (!doc.store) { std::fprintf(stderr, "%s\n", doc.error->text().c_str()); return 1; }
-    const zendrel::DocumentStore& store = *doc.store;
-    double readMs = msSince(t0);
+    const zendrel::DocumentStore store = zendrel::bench::readForBench(in);
+    double readMs = msSince(t0), readCpu = zendrel::bench::cpuMs() - cpu0;
     std::size_t fileBytes = store.text().size();
 
     PhaseMemory memory;
+    double cpu1 = zendrel::bench::cpuMs();
     auto t1 = Clock::now();
     zendrel::FlatModel model(store);
-    double buildMs = msSince(t1);
+    double buildMs = msSince(t1), buildCpu = zendrel::bench::cpuMs() - cpu1;
     unsigned long long added = memory.added();
-    std::printf("flat_bench %s: read %.0f ms\n", std::filesystem::path(in).filename().c_str(), readMs);
+    std::printf("flat_bench %s: read %.0f ms (cpu %.0f ms)\n", std::filesystem::path(in).filename().c_str(), readMs, readCpu);
     std::printf("%s; %zu columns\n", model.bandText(model.rowCount(), zendrel::PlainTextLocale::instance()).c_str(),
                 model.columnCount());
-    std::printf("build %7.0f ms  %.2fx read  added %.0f MB = %.2fx file size (model holds %.0f MB)\n", buildMs,
-                buildMs / readMs, added / 1048576.0, double(added) / double(fileBytes), model.memoryBytes() / 1048576.0);
+    std::printf("build %7.0f ms (cpu %6.0f ms)  %.2fx read  added %.0f MB = %.2fx file size (model holds %.0f MB)\n", buildMs,
+                buildCpu, buildMs / readMs, added / 1048576.0, double(added) / double(fileBytes), model.memoryBytes() / 1048576.0);
     if (auto text = columnOfKind(model, zendrel::ValueKind::String)) orderBy(model, *text, readMs);
     if (auto number = columnOfKind(model, zendrel::ValueKind::Number)) orderBy(model, *number, readMs);
 

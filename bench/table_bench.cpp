@@ -9,14 +9,12 @@
 // and rate, and the memory each phase added.
 
 #include "analysis/table_text.h"
-#include "core/read_document.h"
 #include "core/text_forms.h"
-#include "host/document_files.h"
 #include "views/grid_model.h"
 #include "views/grid_table_source.h"
 
 #include "bench_clock.h"
-#include "phase_memory.h"
+#include "bench_phase.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -53,16 +51,16 @@ Phase toFile(const std::string& path, const std::function<bool(zendrel::OutputSi
     return {ms, zendrel::bench::cpuMs() - cpu, std::filesystem::file_size(path), memory.added()};
 }
 
+// The whole output as one byte sequence, as the window hands it to the file gateway.
 Phase inMemory(const std::function<bool(zendrel::OutputSink&)>& write)
 {
     PhaseMemory memory;
     double cpu = zendrel::bench::cpuMs();
     auto t = Clock::now();
-    std::string bytes;
-    zendrel::StringSink sink(bytes);
+    zendrel::MemorySink sink;
     write(sink);
     double ms = msSince(t);
-    return {ms, zendrel::bench::cpuMs() - cpu, bytes.size(), memory.added()};
+    return {ms, zendrel::bench::cpuMs() - cpu, sink.bytes().size(), memory.added()};
 }
 
 void print(const char* name, const Phase& p, const Phase& yardstick)
@@ -82,11 +80,7 @@ int main(int argc, char** argv)
     std::size_t wanted = argc > 3 ? std::stoull(argv[3]) : 1000000;
 
     auto t0 = Clock::now();
-    auto read = zendrel::files::readDoc(in);
-    if (!read) { std::fprintf(stderr, "%s\n", read.error().c_str()); return 2; }
-    zendrel::ReadResult doc = zendrel::readDocument(std::filesystem::path(in).filename().string(), read.value().text);
-    if (!doc.store) { std::fprintf(stderr, "%s\n", doc.error->text().c_str()); return 1; }
-    const zendrel::DocumentStore& store = *doc.store;
+    const zendrel::DocumentStore store = zendrel::bench::readForBench(in);
     double readMs = msSince(t0);
 
     zendrel::NodeId table = store.root();

@@ -1,6 +1,6 @@
 // Tests of shape inference and its TypeScript and JSON Schema texts.
 #include "analysis/type_rendering.h"
-#include "core/read_document.h"
+#include "support/parse_json.h"
 #include "core/text_forms.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +8,7 @@
 namespace zendrel {
 namespace {
 
-DocumentStore parse(const std::string& json)
-{
-    ReadResult result = readDocument("t.json", std::string_view(json));
-    EXPECT_TRUE(result.store.has_value()) << json.substr(0, 200);
-    return std::move(*result.store);
-}
+using testing::parseJson;
 
 Path keyPath(const char* key)
 {
@@ -22,20 +17,20 @@ Path keyPath(const char* key)
 
 std::string typeScript(const std::string& json, const char* key = "x")
 {
-    DocumentStore store = parse(json);
+    DocumentStore store = parseJson(json);
     return typeScriptText(store, store.root(), keyPath(key));
 }
 
 std::string schema(const std::string& json, const char* key = "x")
 {
-    DocumentStore store = parse(json);
+    DocumentStore store = parseJson(json);
     return jsonSchemaText(store, store.root(), keyPath(key));
 }
 
 // The compact JSON text of a schema text, to compare structure without its layout.
 std::string compact(const std::string& json)
 {
-    DocumentStore store = parse(json);
+    DocumentStore store = parseJson(json);
     return jsonText(store, store.root());
 }
 
@@ -131,7 +126,7 @@ TEST(Inference, SeventyLevelsDeepIsTruncatedAtDepth64)
 
 TEST(Inference, TheLimitsCutTheWalkAndMarkItTruncated)
 {
-    DocumentStore store = parse(R"([{"a":1,"b":2},{"a":3,"c":4}])");
+    DocumentStore store = parseJson(R"([{"a":1,"b":2},{"a":3,"c":4}])");
     InferenceLimits fewNodes;
     fewNodes.maxNodes = 4; // the array, the first object and its two members
     InferenceResult cut = inferShape(store, store.root(), fewNodes);
@@ -151,7 +146,7 @@ TEST(Inference, TheLimitsCutTheWalkAndMarkItTruncated)
 TEST(Inference, DeepDocumentsDoNotExhaustTheStack)
 {
     std::string json = std::string(100000, '[') + std::string(100000, ']');
-    DocumentStore store = parse(json);
+    DocumentStore store = parseJson(json);
     InferenceResult result = inferShape(store, store.root());
     EXPECT_TRUE(result.truncated);
     std::string ts = typeScriptText(result, "Deep");

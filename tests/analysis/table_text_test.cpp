@@ -3,7 +3,7 @@
 #include "xlsx_read_back.h"
 
 #include "analysis/table_text.h"
-#include "core/read_document.h"
+#include "support/parse_json.h"
 #include "views/grid_table_source.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +13,7 @@
 namespace zendrel {
 namespace {
 
-DocumentStore parse(const std::string& json)
-{
-    ReadResult result = readDocument("t.json", std::string_view(json));
-    EXPECT_TRUE(result.store.has_value()) << json.substr(0, 200);
-    return std::move(*result.store);
-}
+using testing::parseJson;
 
 RowOrder indexOrder(std::size_t n)
 {
@@ -29,7 +24,7 @@ RowOrder indexOrder(std::size_t n)
 
 // A table held by a parsed document, written in index order unless told otherwise.
 struct Table {
-    explicit Table(const std::string& json) : store(parse(json)), source(store, store.root()) {}
+    explicit Table(const std::string& json) : store(parseJson(json)), source(store, store.root()) {}
     std::string text(TableFormat format, bool flipped = false) const
     {
         return tableText(TableLayout(source, indexOrder(source.rowCount()), flipped), format);
@@ -142,7 +137,7 @@ TEST(TableText, GridCellsAreFoundWhateverTheRowShapes)
     std::string wide = "{";
     for (int i = 0; i < 300; ++i) wide += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
     wide += "\"id\":\"wide\"}";
-    DocumentStore store = parse("[{\"id\":1,\"a\":2},{\"a\":3,\"id\":4},{\"id\":5,\"a\":6}," + wide + ",{\"a\":7},{\"id\":8}]");
+    DocumentStore store = parseJson("[{\"id\":1,\"a\":2},{\"a\":3,\"id\":4},{\"id\":5,\"a\":6}," + wide + ",{\"a\":7},{\"id\":8}]");
     GridTableSource source(store, store.root());
     for (std::size_t r = 0; r < source.rowCount(); ++r) {
         for (std::size_t c = 0; c < source.columnCount(); ++c) {
@@ -177,7 +172,7 @@ private:
 
 TEST(TableText, HeldScalarCellsAndLabels)
 {
-    DocumentStore store = parse("[]");
+    DocumentStore store = parseJson("[]");
     ScalarSource source(store);
     TableLayout layout(source, RowOrder{1, 0}, false);
     EXPECT_EQ(tableText(layout, TableFormat::Tsv), "A label\tB label\n2.5\tfalse\n\tx y");

@@ -348,12 +348,16 @@ public:
     std::string m_bytes;
 };
 
-TEST_F(XlsxWriterTest, SinksThatCannotRewriteGetTheSameBytes)
+TEST_F(XlsxWriterTest, EverySinkGetsTheSameBytes)
 {
     Rows rows = {{std::string("a"), 2.5}, {std::string("b & c")}};
     AppendOnlySink appendOnly;
     EXPECT_FALSE(writeXlsx(VectorRows(rows), appendOnly).has_value());
-    EXPECT_EQ(appendOnly.m_bytes, workbookOf(rows));
+    std::string expected = workbookOf(rows);
+    EXPECT_EQ(appendOnly.m_bytes, expected);
+    MemorySink memory; // the window's sink: one byte sequence, filled in place
+    EXPECT_FALSE(writeXlsx(VectorRows(rows), memory).has_value());
+    EXPECT_EQ(memory.bytes(), expected);
 }
 
 // Fails after `budget` bytes, as a full disk would.

@@ -1,7 +1,7 @@
 // Tests of the flat model: the chain choice, columns and labels, rows, cell paths, and the
 // flat table as a table source.
 #include "analysis/table_text.h"
-#include "core/read_document.h"
+#include "support/parse_json.h"
 #include "views/flat_model.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,7 @@
 namespace zendrel {
 namespace {
 
-DocumentStore parse(const std::string& json)
-{
-    ReadResult result = readDocument("t.json", std::string_view(json));
-    EXPECT_TRUE(result.store.has_value()) << json.substr(0, 200);
-    return std::move(*result.store);
-}
+using testing::parseJson;
 
 std::vector<std::string> labels(const FlatModel& model)
 {
@@ -46,7 +41,7 @@ const char* const kOrders = R"({"company":"Acme","domains":["a.com","b.com"],"co
 
 TEST(FlatModel, OrdersAndItems)
 {
-    DocumentStore store = parse(kOrders);
+    DocumentStore store = parseJson(kOrders);
     FlatModel model(store);
     EXPECT_EQ(model.chainText(), "orders[].items[]");
     EXPECT_EQ(labels(model), (Strings{"company", "domains[0]", "domains[1]", "contacts[0].type", "contacts[0].v", "id", "sku", "qty"}));
@@ -110,7 +105,7 @@ TEST(FlatModel, ChainChoice)
         {R"([{"a":{"b":[1]}},{"a":[{"b":[2]}]}])", "[].a.b[]", 1, 1, {"value", "a[0].b[0]"}},
     };
     for (const Case& c : cases) {
-        DocumentStore store = parse(c.json);
+        DocumentStore store = parseJson(c.json);
         FlatModel model(store);
         EXPECT_EQ(model.chainText(), c.chain) << c.json;
         EXPECT_EQ(model.rowCount(), c.rows) << c.json;
@@ -121,37 +116,37 @@ TEST(FlatModel, ChainChoice)
 
 TEST(FlatModel, TheBand)
 {
-    DocumentStore store = parse("[]");
+    DocumentStore store = parseJson("[]");
     FlatModel model(store);
     EXPECT_EQ(band(model), "[] \u2014 0 rows \u00B7 1 parents had no items \u2014 not shown");
     EXPECT_EQ(model.bandText(1234567, PlainTextLocale::instance()),
               "[] \u2014 1,234,567 rows \u00B7 1 parents had no items \u2014 not shown");
-    DocumentStore one = parse(R"([{"a":1}])");
+    DocumentStore one = parseJson(R"([{"a":1}])");
     EXPECT_EQ(band(FlatModel(one)), "[] \u2014 1 rows");
 }
 
 TEST(FlatModel, RepeatedNamesArePrefixedByTheirLevel)
 {
-    DocumentStore store = parse(R"({"id":"doc","rows":[{"id":1,"first name":"Ann","meta":{"id":7}},{"id":2}]})");
+    DocumentStore store = parseJson(R"({"id":"doc","rows":[{"id":1,"first name":"Ann","meta":{"id":7}},{"id":2}]})");
     FlatModel model(store);
     EXPECT_EQ(model.chainText(), "rows[]");
     EXPECT_EQ(labels(model), (Strings{"$.id", "rows[].id", R"(["first name"])", "meta.id"}));
 
     // A level that mixes scalars and objects with a member named like the scalar column: the
     // two columns keep the same label.
-    DocumentStore mixed = parse(R"([[1,{"value":2}]])");
+    DocumentStore mixed = parseJson(R"([[1,{"value":2}]])");
     FlatModel mixedModel(mixed);
     EXPECT_EQ(mixedModel.chainText(), "[].[]");
     EXPECT_EQ(labels(mixedModel), (Strings{"[].[].value", "[].[].value"}));
     EXPECT_EQ(tsv(mixedModel), "[].[].value\t[].[].value\n1\t\n\t2");
 
-    DocumentStore deeper = parse(R"({"v":0,"a":[{"v":1,"b":[{"v":2}]}]})");
+    DocumentStore deeper = parseJson(R"({"v":0,"a":[{"v":1,"b":[{"v":2}]}]})");
     EXPECT_EQ(labels(FlatModel(deeper)), (Strings{"$.v", "a[].v", "a[].b[].v"}));
 }
 
 TEST(FlatModel, CellsOfItemsOnEveryLevel)
 {
-    DocumentStore store = parse(R"({"t":"x","g":[{"n":1,"h":[{"z":true},{"z":false,"w":null}]},{"n":2,"h":[{"w":"q"}]}]})");
+    DocumentStore store = parseJson(R"({"t":"x","g":[{"n":1,"h":[{"z":true},{"z":false,"w":null}]},{"n":2,"h":[{"w":"q"}]}]})");
     FlatModel model(store);
     EXPECT_EQ(model.chainText(), "g[].h[]");
     EXPECT_EQ(tsv(model), "t\tn\tz\tw\nx\t1\ttrue\t\nx\t1\tfalse\tnull\nx\t2\t\tq");
@@ -162,7 +157,7 @@ TEST(FlatModel, DeepDocumentsDoNotExhaustTheStack)
 {
     const std::size_t depth = 100000;
     {
-        DocumentStore store = parse(std::string(depth, '[') + "7" + std::string(depth, ']'));
+        DocumentStore store = parseJson(std::string(depth, '[') + "7" + std::string(depth, ']'));
         FlatModel model(store);
         EXPECT_EQ(model.chain().size(), depth);
         EXPECT_EQ(model.rowCount(), 1u);
@@ -171,7 +166,7 @@ TEST(FlatModel, DeepDocumentsDoNotExhaustTheStack)
         EXPECT_EQ(tsv(model), "value\n7");
     }
     {
-        DocumentStore store = parse(std::string(depth, '[') + std::string(depth, ']'));
+        DocumentStore store = parseJson(std::string(depth, '[') + std::string(depth, ']'));
         FlatModel model(store);
         EXPECT_EQ(model.rowCount(), 0u);
         EXPECT_EQ(model.droppedEmpty(), 1u);
@@ -179,7 +174,7 @@ TEST(FlatModel, DeepDocumentsDoNotExhaustTheStack)
     {
         std::string json;
         for (std::size_t i = 0; i < depth; ++i) json += "{\"a\":";
-        DocumentStore store = parse(json + "[1,2]" + std::string(depth, '}'));
+        DocumentStore store = parseJson(json + "[1,2]" + std::string(depth, '}'));
         FlatModel model(store);
         EXPECT_EQ(model.chain().size(), 1u);
         EXPECT_EQ(model.chain()[0].rel.size(), depth);
@@ -189,7 +184,7 @@ TEST(FlatModel, DeepDocumentsDoNotExhaustTheStack)
     {
         std::string json;
         for (std::size_t i = 0; i < depth; ++i) json += "{\"a\":";
-        DocumentStore store = parse(json + "1" + std::string(depth, '}'));
+        DocumentStore store = parseJson(json + "1" + std::string(depth, '}'));
         FlatModel model(store);
         EXPECT_EQ(model.chainText(), "$");
         ASSERT_EQ(model.columnCount(), 1u);

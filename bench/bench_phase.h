@@ -1,16 +1,32 @@
 #pragma once
-// Memory one phase of a benchmark adds: the kernel's peak resident size is reset before the
-// phase (Linux: /proc/self/clear_refs), and the peak after it is compared with the resident
-// size before it.
+// What the table and flat benchmarks share: the document read as the application reads it, the
+// CPU time of a phase, and the memory one phase adds (the kernel's peak resident size is reset
+// before the phase, Linux: /proc/self/clear_refs, and the peak after it is compared with the
+// resident size before it).
+
+#include "core/read_document.h"
+#include "host/document_files.h"
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace zendrel::bench {
+
+// The file read and parsed as the application does; exits with the CLI's status on failure.
+inline DocumentStore readForBench(const std::string& path)
+{
+    auto read = files::readDoc(std::filesystem::absolute(path).string());
+    if (!read) { std::fprintf(stderr, "%s\n", read.error().c_str()); std::exit(2); }
+    ReadResult doc = readDocument(std::filesystem::path(path).filename().string(), read.value().text);
+    if (!doc.store) { std::fprintf(stderr, "%s\n", doc.error->text().c_str()); std::exit(1); }
+    return std::move(*doc.store);
+}
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when unknown.
 inline unsigned long long statusBytes(const char* field)
