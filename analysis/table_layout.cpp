@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "core/text_forms.h"
+#include "views/table_cells.h"
 
 #include <algorithm>
 #include <charconv>
@@ -49,20 +50,6 @@ TableLayout::Cell TableLayout::cell(std::size_t row, std::size_t column) const
     return c;
 }
 
-namespace {
-
-std::string_view scalarCellText(const Scalar& s, std::string& scratch)
-{
-    switch (s.kind) {
-    case ValueKind::String: scratch.assign(s.string); return scratch; // the cell may die before its text is used
-    case ValueKind::Number: appendNumberText(scratch, s.number); return scratch;
-    case ValueKind::Boolean: return s.boolean ? "true" : "false";
-    default: return "null";
-    }
-}
-
-} // namespace
-
 std::string_view layoutCellText(const TableLayout& layout, const TableLayout::Cell& cell, std::string& scratch)
 {
     scratch.clear();
@@ -76,16 +63,18 @@ std::string_view layoutCellText(const TableLayout& layout, const TableLayout::Ce
     case TableLayout::Cell::Kind::Value: break;
     }
     const TableCell& v = cell.value;
-    if (v.kind == TableCell::Kind::Absent) return {};
-    if (v.kind == TableCell::Kind::Scalar) return scalarCellText(v.scalar, scratch);
-    const DocumentStore& store = layout.source().store();
-    switch (store.kind(v.node)) {
-    case ValueKind::String: return store.string(v.node);
-    case ValueKind::Number: appendNumberText(scratch, store.number(v.node)); return scratch;
-    case ValueKind::Boolean: return store.boolean(v.node) ? "true" : "false";
+    if (!v.present()) return {};
+    const TableSource& source = layout.source();
+    switch (cellKind(source, v)) {
+    case ValueKind::String:
+        if (v.kind == TableCell::Kind::Node) return cellString(source, v);
+        scratch.assign(cellString(source, v)); // the cell may die before its text is used
+        return scratch;
+    case ValueKind::Number: appendNumberText(scratch, cellNumber(source, v)); return scratch;
+    case ValueKind::Boolean: return cellBoolean(source, v) ? "true" : "false";
     case ValueKind::Null: return "null";
     case ValueKind::Object:
-    case ValueKind::Array: scratch = containerSummary(store, v.node); return scratch;
+    case ValueKind::Array: scratch = containerSummary(source.store(), v.node); return scratch;
     }
     return {};
 }

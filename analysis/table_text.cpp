@@ -3,6 +3,7 @@
 #include "analysis/well_formed_text.h"
 #include "analysis/xlsx_writer.h"
 #include "core/number_text.h"
+#include "views/table_cells.h"
 
 #include <array>
 #include <cmath>
@@ -176,7 +177,7 @@ bool writeText(const TableLayout& layout, TableFormat format, OutputSink& sink)
 class LayoutXlsxRows : public XlsxRows {
 public:
     explicit LayoutXlsxRows(const TableLayout& layout)
-        : m_layout(layout), m_store(layout.source().store()), m_columns(layout.columnCount())
+        : m_layout(layout), m_source(layout.source()), m_columns(layout.columnCount())
     {
     }
     std::size_t rowCount() const override { return m_layout.rowCount(); }
@@ -184,22 +185,20 @@ public:
     XlsxCell cell(std::size_t row, std::size_t column, std::string& scratch) const override
     {
         TableLayout::Cell c = m_layout.cell(row, column);
-        if (c.kind == TableLayout::Cell::Kind::Value && c.value.kind == TableCell::Kind::Node) {
-            // Strings and numbers of the store, the bulk of any table, without the general path.
-            ValueKind kind = m_store.kind(c.value.node);
-            if (kind == ValueKind::String) return XlsxCell::ofText(m_store.string(c.value.node));
-            if (kind == ValueKind::Number && std::isfinite(m_store.number(c.value.node)))
-                return XlsxCell::ofNumber(m_store.number(c.value.node));
-        } else if (c.kind == TableLayout::Cell::Kind::Value && c.value.kind == TableCell::Kind::Scalar
-                   && c.value.scalar.kind == ValueKind::Number && std::isfinite(c.value.scalar.number)) {
-            return XlsxCell::ofNumber(c.value.scalar.number);
+        if (c.kind == TableLayout::Cell::Kind::Value && c.value.present()) {
+            // Strings of the store and finite numbers, the bulk of any table, without the general path.
+            ValueKind kind = cellKind(m_source, c.value);
+            if (kind == ValueKind::String && c.value.kind == TableCell::Kind::Node)
+                return XlsxCell::ofText(cellString(m_source, c.value));
+            if (kind == ValueKind::Number && std::isfinite(cellNumber(m_source, c.value)))
+                return XlsxCell::ofNumber(cellNumber(m_source, c.value));
         }
         return XlsxCell::ofText(layoutCellText(m_layout, c, scratch));
     }
 
 private:
     const TableLayout& m_layout;
-    const DocumentStore& m_store;
+    const TableSource& m_source;
     std::size_t m_columns;
 };
 
