@@ -1,0 +1,715 @@
+#include "analysis/schema_evaluator.h"
+
+#include "core/path.h"
+
+#include <algorithm>
+
+namespace zendrel {
+
+namespace {
+
+// The summed length of the problems' locations a run may collect; beyond it the run stops as if
+// capped, so pathologically deep documents cannot fill the memory with paths.
+constexpr std::uint64_t kPathBudget = 8'000'000;
+
+bool isApplicatorKeyword(Keyword k)
+{
+    switch (k) {
+    case Keyword::Ref: case Keyword::DynamicRef: case Keyword::Not: case Keyword::AllOf: case Keyword::AnyOf:
+    case Keyword::OneOf: case Keyword::IfThenElse: case Keyword::PropertyNames: case Keyword::DependentSchemas:
+    case Keyword::Properties: case Keyword::PatternProperties: case Keyword::AdditionalProperties:
+    case Keyword::PrefixItems: case Keyword::Items: case Keyword::Contains: case Keyword::UnevaluatedItems:
+    case Keyword::UnevaluatedProperties:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+} // namespace
+
+void SchemaEvaluator::Annotations::reset(std::size_t propertyCount, std::size_t itemCount)
+{
+    properties.assign((propertyCount + 63) / 64, 0);
+    items.assign((itemCount + 63) / 64, 0);
+    allProperties = allItems = false;
+}
+
+void SchemaEvaluator::Annotations::merge(const Annotations& other)
+{
+    allProperties |= other.allProperties;
+    allItems |= other.allItems;
+    for (std::size_t i = 0; i < properties.size() && i < other.properties.size(); ++i) properties[i] |= other.properties[i];
+    for (std::size_t i = 0; i < items.size() && i < other.items.size(); ++i) items[i] |= other.items[i];
+}
+
+SchemaEvaluator::SchemaEvaluator(const CompiledSchema& schema, const DocumentStore& store, std::size_t cap,
+                                 const std::atomic<bool>* cancel)
+    : m_schema(schema)
+    , m_store(store)
+    , m_cap(cap)
+    , m_cancel(cancel)
+    , m_pathBudget(kPathBudget)
+{
+    m_outermostAnchor.assign(schema.dynamicAnchorNames, kNone);
+    m_patternCache.resize(schema.regexes.size());
+    m_propertyKeys.resize(schema.keywords.size());
+    m_propertyKeysBuilt.assign(schema.keywords.size(), false);
+}
+
+std::string_view SchemaEvaluator::stringOf(Instance v) const
+{
+    if (v & kNameFlag) return m_store.keys().text(static_cast<KeyId>(v & ~kNameFlag));
+    return m_store.string(NodeId(v));
+}
+
+bool SchemaEvaluator::cancelled()
+{
+    return (++m_ticks & 255) == 0 && m_cancel && m_cancel->load(std::memory_order_relaxed);
+}
+
+SchemaEvaluator::Status SchemaEvaluator::run(NodeId root)
+{
+    m_log.setRootNode(root);
+    m_frames.resize(std::max<std::size_t>(m_frames.size(), 64));
+    ChildSpec spec{m_schema.root, root};
+    spec.guarded = true;
+    push(kNone, spec);
+    while (m_depth > 0) {
+        if (cancelled()) return Status::Cancelled;
+        if (advance(m_depth - 1)) continue;
+        pop();
+    }
+    if (!m_failure.empty()) return Status::Failed;
+    return Status::Finished;
+}
+
+void SchemaEvaluator::push(std::size_t parent, const ChildSpec& spec)
+{
+    if (m_depth == m_frames.size()) m_frames.emplace_back();
+    Frame& f = m_frames[m_depth];
+    const SchemaNode& node = m_schema.nodes[spec.schema];
+    f.schema = spec.schema;
+    f.instance = spec.instance;
+    f.keyword = node.firstKeyword;
+    f.end = node.kind == SchemaNode::Kind::Object ? node.firstKeyword + node.keywordCount : node.firstKeyword;
+    f.step = f.phase = f.matches = 0;
+    f.aux = f.aux2 = kNone;
+    f.started = false;
+    f.keywordDeepest = 0;
+    f.segment1 = spec.segment1;
+    f.segment2 = spec.segment2;
+    f.instanceStep = spec.instanceStep;
+    f.stepIsIndex = spec.stepIsIndex;
+    f.stepIndex = spec.index;
+    f.resource = node.resource;
+    f.collect = spec.collect;
+    f.valid = true;
+    f.failures = 0;
+    f.deepest = 0;
+    f.anchorsSet = false;
+    f.guarded = spec.guarded;
+    if (parent == kNone) {
+        f.keywordLocation = f.instanceLocation = FailureLog::kRootStep;
+        f.instanceDepth = f.keywordDepth = 0;
+    } else {
+        const Frame& p = m_frames[parent];
+        f.keywordLocation = f.instanceLocation = kNone;
+        f.instanceDepth = p.instanceDepth + (spec.instanceStep ? 1 : 0);
+        f.keywordDepth = p.keywordDepth + (spec.segment1 != kNone) + (spec.segment2 != kNone);
+    }
+    f.track = spec.track || node.unevaluated;
+    if (f.track) {
+        ValueKind kind = kindOf(f.instance);
+        f.seen.reset(kind == ValueKind::Object ? sizeOf(f.instance) : 0, kind == ValueKind::Array ? sizeOf(f.instance) : 0);
+    }
+    if (f.guarded) m_active.emplace(f.schema, f.instance);
+    for (const auto& [name, anchor] : m_schema.resources[f.resource].dynamicAnchors) {
+        if (m_outermostAnchor[name] == kNone) {
+            m_outermostAnchor[name] = static_cast<std::uint32_t>(m_depth);
+            f.anchorsSet = true;
+        }
+    }
+    ++m_depth;
+    if (node.kind == SchemaNode::Kind::False)
+        record(m_depth - 1, "false", kNone, "False boolean schema.", m_order++);
+}
+
+void SchemaEvaluator::pop()
+{
+    std::size_t index = m_depth - 1;
+    Frame& f = m_frames[index];
+    if (f.guarded) m_active.erase({f.schema, f.instance});
+    if (f.anchorsSet) {
+        for (const auto& [name, anchor] : m_schema.resources[f.resource].dynamicAnchors)
+            if (m_outermostAnchor[name] == index) m_outermostAnchor[name] = kNone;
+    }
+    --m_depth;
+    if (m_depth == 0) {
+        m_valid = f.valid;
+        return;
+    }
+    Frame& parent = m_frames[m_depth - 1];
+    parent.failures += f.failures;
+    parent.deepest = std::max(parent.deepest, f.deepest);
+    parent.keywordDeepest = std::max(parent.keywordDeepest, f.deepest);
+    childDone(m_depth - 1, m_schema.keywords[parent.keyword], f);
+}
+
+bool SchemaEvaluator::advance(std::size_t index)
+{
+    while (true) {
+        Frame& f = m_frames[index];
+        if (f.keyword >= f.end || m_stop || (!f.collect && !f.valid)) return false;
+        const CompiledKeyword& k = m_schema.keywords[f.keyword];
+        if (isApplicatorKeyword(k.kind)) {
+            if (stepApplicator(index, k)) return true;
+        } else {
+            checkAssertion(index, k);
+        }
+        Frame& g = m_frames[index];
+        ++g.keyword;
+        g.step = g.phase = g.matches = 0;
+        g.aux = g.aux2 = kNone;
+        g.started = false;
+        g.keywordDeepest = 0;
+    }
+}
+
+SchemaEvaluator::ChildSpec SchemaEvaluator::inPlace(const Frame& f, SchemaId schema, SegmentId s1, SegmentId s2) const
+{
+    ChildSpec spec{schema, f.instance, s1, s2};
+    spec.collect = f.collect;
+    spec.track = f.track;
+    return spec;
+}
+
+SchemaEvaluator::ChildSpec SchemaEvaluator::below(const Frame& f, SchemaId schema, std::size_t index, SegmentId s1,
+                                                  SegmentId s2) const
+{
+    ChildSpec spec{schema, childOf(f.instance, index), s1, s2};
+    spec.instanceStep = true;
+    spec.stepIsIndex = kindOf(f.instance) == ValueKind::Array;
+    spec.index = static_cast<std::uint32_t>(index);
+    spec.collect = f.collect;
+    return spec;
+}
+
+bool SchemaEvaluator::stepApplicator(std::size_t index, const CompiledKeyword& k)
+{
+    switch (k.kind) {
+    case Keyword::Ref: case Keyword::DynamicRef: return stepReference(index, k);
+    case Keyword::AllOf: case Keyword::AnyOf: case Keyword::OneOf: return stepBranches(index, k);
+    case Keyword::Not: case Keyword::IfThenElse: return stepConditional(index, k);
+    case Keyword::PrefixItems: case Keyword::Items: case Keyword::UnevaluatedItems: return stepArray(index, k);
+    case Keyword::Contains: return stepContains(index, k);
+    default: return stepObject(index, k);
+    }
+}
+
+bool SchemaEvaluator::stepReference(std::size_t index, const CompiledKeyword& k)
+{
+    Frame& f = m_frames[index];
+    if (f.started) return false;
+    f.started = true;
+    const SchemaReference& ref = m_schema.references[k.index];
+    if (ref.target == kNone) {
+        failRun(ref.failure);
+        return false;
+    }
+    SchemaId target = ref.target;
+    if (ref.dynamicName != kNone) {
+        // The outermost resource in the dynamic scope that declares the same dynamic anchor wins.
+        std::uint32_t outer = m_outermostAnchor[ref.dynamicName];
+        if (outer != kNone) {
+            for (const auto& [name, anchor] : m_schema.resources[m_frames[outer].resource].dynamicAnchors)
+                if (name == ref.dynamicName) target = anchor;
+        }
+    }
+    if (m_active.count({target, f.instance})) {
+        failRun("Cannot apply " + std::string(keywordName(k.kind)) + " " + quoted(ref.text)
+                + ": it leads back to a schema already being applied to the same value.");
+        return false;
+    }
+    f.childOrder = m_order++;
+    ChildSpec spec = inPlace(f, target, k.segment);
+    spec.guarded = true;
+    push(index, spec);
+    return true;
+}
+
+bool SchemaEvaluator::stepBranches(std::size_t index, const CompiledKeyword& k)
+{
+    bool all = k.kind == Keyword::AllOf;
+    while (true) {
+        Frame& f = m_frames[index];
+        if (!f.started) {
+            f.started = true;
+            f.keywordOrder = m_order++;
+            if (f.track && k.kind == Keyword::OneOf) f.pending.reset(f.seen.properties.size() * 64, f.seen.items.size() * 64);
+        }
+        bool enough = (k.kind == Keyword::AnyOf && f.phase == 0 && f.matches > 0 && !f.track)
+            || (k.kind == Keyword::OneOf && f.phase == 0 && f.matches > 1 && !f.collect);
+        if (f.step < k.count && !enough) {
+            const SchemaChild& c = m_schema.children[k.first + f.step++];
+            ChildSpec spec = inPlace(f, c.schema, k.segment, c.segment);
+            if (!all) {
+                spec.collect = f.phase == 1;
+                spec.track = f.phase == 0 && f.track;
+            }
+            push(index, spec);
+            return true;
+        }
+        if (!all && f.phase == 0 && f.matches == 0 && f.collect) {
+            // Every branch failed: evaluate them again, now collecting why.
+            f.phase = 1;
+            f.step = 0;
+            f.keywordDeepest = 0;
+            continue;
+        }
+        finishBranches(index, k);
+        return false;
+    }
+}
+
+void SchemaEvaluator::finishBranches(std::size_t index, const CompiledKeyword& k)
+{
+    Frame& f = m_frames[index];
+    switch (k.kind) {
+    case Keyword::AllOf:
+        if (f.aux != kNone)
+            recordSummary(index, "allOf", k.segment, "Instance does not match every subschema.", f.keywordOrder,
+                          f.keywordDeepest);
+        break;
+    case Keyword::AnyOf:
+        if (f.matches == 0)
+            recordSummary(index, "anyOf", k.segment, "Instance does not match any subschemas.", f.keywordOrder,
+                          f.keywordDeepest);
+        break;
+    default:
+        if (f.matches == 1) {
+            if (f.track) f.seen.merge(f.pending);
+        } else {
+            recordSummary(index, "oneOf", k.segment,
+                          "Instance does not match exactly one subschema (" + std::to_string(f.matches) + " matches).",
+                          f.keywordOrder, f.keywordDeepest);
+        }
+        break;
+    }
+}
+
+bool SchemaEvaluator::stepConditional(std::size_t index, const CompiledKeyword& k)
+{
+    Frame& f = m_frames[index];
+    if (k.kind == Keyword::Not) {
+        if (f.started) return false;
+        f.started = true;
+        ChildSpec spec = inPlace(f, k.a, k.segment);
+        spec.collect = spec.track = false;
+        push(index, spec);
+        return true;
+    }
+    if (f.phase == 0) {
+        f.phase = 1;
+        ChildSpec spec = inPlace(f, k.a, k.segment);
+        spec.collect = false;
+        push(index, spec);
+        return true;
+    }
+    if (f.phase == 1) {
+        f.phase = 2;
+        SchemaId branch = f.matches ? k.b : k.c;
+        if (branch == kNone) return false;
+        f.childOrder = m_order++;
+        push(index, inPlace(f, branch, f.matches ? k.segment2 : k.segment3));
+        return true;
+    }
+    return false;
+}
+
+bool SchemaEvaluator::stepContains(std::size_t index, const CompiledKeyword& k)
+{
+    Frame& f = m_frames[index];
+    if (kindOf(f.instance) != ValueKind::Array) return false;
+    std::size_t n = sizeOf(f.instance);
+    if (!f.started) {
+        f.started = true;
+        if (n == 0 && !k.hasLimit) {
+            if (f.collect)
+                record(index, "contains", k.segment,
+                       "Array is empty. It must contain at least one item matching the schema.", m_order++);
+            f.valid = false;
+            return false;
+        }
+        if (k.hasLimit && n < k.limit) {
+            if (f.collect)
+                record(index, "minContains", k.segment2,
+                       "Array has less items (" + std::to_string(n) + ") than minContains (" + std::to_string(k.limit)
+                           + ").",
+                       m_order++);
+            f.valid = false;
+            return false;
+        }
+    }
+    if (f.step < n) {
+        f.aux = f.step++;
+        ChildSpec spec = below(f, k.a, f.aux, k.segment);
+        spec.collect = false;
+        push(index, spec);
+        return true;
+    }
+    finishContains(index, k);
+    return false;
+}
+
+void SchemaEvaluator::finishContains(std::size_t index, const CompiledKeyword& k)
+{
+    Frame& f = m_frames[index];
+    std::uint64_t minimum = k.hasLimit ? k.limit : 1;
+    std::string found = std::to_string(f.matches);
+    if (f.matches < minimum) {
+        if (!f.collect) { f.valid = false; return; }
+        if (!k.hasLimit)
+            record(index, "contains", k.segment, "Array does not contain item matching schema.", m_order++);
+        else
+            record(index, "minContains", k.segment2,
+                   "Array must contain at least " + std::to_string(k.limit) + " items matching schema. Only " + found
+                       + " items were found.",
+                   m_order++);
+    }
+    if (k.hasLimit2 && f.matches > k.limit2) {
+        if (!f.collect) { f.valid = false; return; }
+        record(index, "maxContains", k.segment3,
+               "Array may contain at most " + std::to_string(k.limit2) + " items matching schema. " + found
+                   + " items were found.",
+               m_order++);
+    }
+}
+
+bool SchemaEvaluator::stepArray(std::size_t index, const CompiledKeyword& k)
+{
+    Frame& f = m_frames[index];
+    if (kindOf(f.instance) != ValueKind::Array) return false;
+    std::size_t n = sizeOf(f.instance);
+    if (k.kind == Keyword::PrefixItems) {
+        std::size_t limit = std::min<std::size_t>(n, k.count);
+        if (f.step < limit) {
+            std::size_t i = f.step++;
+            if (f.track) Annotations::mark(f.seen.items, i);
+            f.childOrder = m_order++;
+            const SchemaChild& c = m_schema.children[k.first + i];
+            push(index, below(f, c.schema, i, k.segment, c.segment));
+            return true;
+        }
+        return false;
+    }
+    if (k.kind == Keyword::Items && f.step < k.limit) f.step = static_cast<std::uint32_t>(k.limit);
+    while (f.step < n) {
+        std::size_t i = f.step++;
+        if (k.kind == Keyword::UnevaluatedItems && (f.seen.allItems || Annotations::marked(f.seen.items, i))) continue;
+        f.childOrder = m_order++;
+        push(index, below(f, k.a, i, k.segment));
+        return true;
+    }
+    if (f.track) f.seen.allItems = true;
+    return false;
+}
+
+bool SchemaEvaluator::stepObject(std::size_t index, const CompiledKeyword& k)
+{
+    Frame& f = m_frames[index];
+    if (kindOf(f.instance) != ValueKind::Object) return false;
+    NodeId object = NodeId(f.instance);
+    std::size_t n = m_store.size(object);
+    switch (k.kind) {
+    case Keyword::PropertyNames:
+        if (f.step < n) {
+            f.aux = f.step++;
+            ChildSpec spec{k.a, kNameFlag | m_store.keyId(m_store.child(object, f.aux)), k.segment};
+            spec.collect = false;
+            push(index, spec);
+            return true;
+        }
+        return false;
+    case Keyword::DependentSchemas:
+        while (f.step < k.count) {
+            const SchemaChild& c = m_schema.children[k.first + f.step++];
+            if (!m_store.member(object, m_schema.texts[c.text])) continue;
+            f.aux = k.first + f.step - 1;
+            f.childOrder = m_order++;
+            push(index, inPlace(f, c.schema, k.segment, c.segment));
+            return true;
+        }
+        return false;
+    case Keyword::Properties:
+        while (f.step < n) {
+            std::size_t i = f.step++;
+            std::uint32_t c = propertyChild(k, f.keyword, m_store.keyId(m_store.child(object, i)));
+            if (c == kNone) continue;
+            if (f.track) Annotations::mark(f.seen.properties, i);
+            f.childOrder = m_order++;
+            push(index, below(f, m_schema.children[k.first + c].schema, i, k.segment, m_schema.children[k.first + c].segment));
+            return true;
+        }
+        return false;
+    case Keyword::PatternProperties:
+        while (f.step < n) {
+            NodeId member = m_store.child(object, f.step);
+            while (f.phase < k.count) {
+                const SchemaChild& c = m_schema.children[k.first + f.phase++];
+                if (!patternMatches(c.regex, m_store.keyId(member), m_store.key(member))) {
+                    if (!m_failure.empty()) return false;
+                    continue;
+                }
+                Frame& g = m_frames[index];
+                if (g.track) Annotations::mark(g.seen.properties, g.step);
+                g.aux = k.first + g.phase - 1;
+                g.childOrder = m_order++;
+                push(index, below(g, c.schema, g.step, k.segment, c.segment));
+                return true;
+            }
+            f.phase = 0;
+            ++f.step;
+        }
+        return false;
+    case Keyword::AdditionalProperties: {
+        const CompiledKeyword* properties = sibling(f, Keyword::Properties);
+        const CompiledKeyword* patterns = sibling(f, Keyword::PatternProperties);
+        while (f.step < n) {
+            std::size_t i = f.step++;
+            NodeId member = m_store.child(object, i);
+            if (properties
+                && propertyChild(*properties, std::uint32_t(properties - m_schema.keywords.data()), m_store.keyId(member))
+                    != kNone)
+                continue;
+            bool matched = false;
+            for (std::uint32_t p = 0; patterns && p < patterns->count && !matched; ++p)
+                matched = patternMatches(m_schema.children[patterns->first + p].regex, m_store.keyId(member), m_store.key(member));
+            if (!m_failure.empty()) return false;
+            if (matched) continue;
+            Frame& g = m_frames[index];
+            if (g.track) Annotations::mark(g.seen.properties, i);
+            g.childOrder = m_order++;
+            push(index, below(g, k.a, i, k.segment));
+            return true;
+        }
+        return false;
+    }
+    default: // UnevaluatedProperties
+        while (f.step < n) {
+            std::size_t i = f.step++;
+            if (f.seen.allProperties || Annotations::marked(f.seen.properties, i)) continue;
+            f.childOrder = m_order++;
+            push(index, below(f, k.a, i, k.segment));
+            return true;
+        }
+        f.seen.allProperties = true;
+        return false;
+    }
+}
+
+void SchemaEvaluator::childDone(std::size_t index, const CompiledKeyword& k, const Frame& child)
+{
+    Frame& f = m_frames[index];
+    auto memberName = [&] { return quoted(m_store.key(NodeId(child.instance))); };
+    auto summary = [&](std::string_view keyword, SegmentId segment, std::string message) {
+        if (!child.valid) recordSummary(index, keyword, segment, std::move(message), f.childOrder, child.deepest);
+    };
+    switch (k.kind) {
+    case Keyword::Ref: case Keyword::DynamicRef:
+        summary(keywordName(k.kind), k.segment, "A subschema had errors.");
+        if (f.track && child.track) f.seen.merge(child.seen);
+        break;
+    case Keyword::AllOf:
+        if (!child.valid) {
+            f.valid = false;
+            f.aux = 1;
+        }
+        if (f.track && child.track) f.seen.merge(child.seen);
+        break;
+    case Keyword::AnyOf: case Keyword::OneOf:
+        if (f.phase == 0 && child.valid) {
+            ++f.matches;
+            if (f.track && child.track) (k.kind == Keyword::AnyOf ? f.seen : f.pending).merge(child.seen);
+        }
+        break;
+    case Keyword::Not:
+        if (child.valid) {
+            f.valid = false;
+            if (f.collect) record(index, "not", k.segment, "Instance matched \"not\" schema.", m_order++);
+        }
+        break;
+    case Keyword::IfThenElse:
+        if (f.phase == 1) {
+            f.matches = child.valid ? 1 : 0;
+            if (child.valid && f.track && child.track) f.seen.merge(child.seen);
+        } else {
+            summary("if", f.matches ? k.segment2 : k.segment3,
+                    f.matches ? "Instance does not match \"then\" schema." : "Instance does not match \"else\" schema.");
+            if (f.track && child.track) f.seen.merge(child.seen);
+        }
+        break;
+    case Keyword::PropertyNames:
+        if (!child.valid) {
+            f.valid = false;
+            if (f.collect)
+                record(index, "propertyNames", k.segment,
+                       "Property name " + quoted(stringOf(child.instance)) + " does not match schema.", m_order++);
+        }
+        break;
+    case Keyword::DependentSchemas:
+        summary("dependentSchemas", k.segment,
+                "Instance has " + quoted(m_schema.texts[m_schema.children[f.aux].text]) + " but does not match dependant schema.");
+        if (f.track && child.track) f.seen.merge(child.seen);
+        break;
+    case Keyword::Properties:
+        summary("properties", k.segment, "Property " + memberName() + " does not match schema.");
+        break;
+    case Keyword::PatternProperties:
+        summary("patternProperties", k.segment,
+                "Property " + memberName() + " matches pattern " + quoted(m_schema.texts[m_schema.children[f.aux].text])
+                    + " but does not match associated schema.");
+        break;
+    case Keyword::AdditionalProperties:
+        summary("additionalProperties", k.segment, "Property " + memberName() + " does not match additional properties schema.");
+        break;
+    case Keyword::UnevaluatedProperties:
+        summary("unevaluatedProperties", k.segment,
+                "Property " + memberName() + " does not match unevaluated properties schema.");
+        break;
+    case Keyword::PrefixItems: case Keyword::Items:
+        summary(keywordName(k.kind), k.segment, "Items did not match schema.");
+        break;
+    case Keyword::UnevaluatedItems:
+        summary("unevaluatedItems", k.segment, "Items did not match unevaluated items schema.");
+        break;
+    case Keyword::Contains:
+        if (child.valid) {
+            ++f.matches;
+            if (f.track) Annotations::mark(f.seen.items, f.aux);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SchemaEvaluator::record(std::size_t index, std::string_view keyword, SegmentId segment, std::string message,
+                             std::uint64_t order)
+{
+    Frame& f = m_frames[index];
+    f.valid = false;
+    if (!f.collect) return;
+    std::uint32_t location = keywordLocation(index);
+    if (segment != kNone) location = m_log.keywordStep(location, segment);
+    std::uint32_t instance = instanceLocation(index);
+    m_log.add({order, location, instance, NodeId(f.instance), keyword, std::move(message)});
+    Frame& g = m_frames[index];
+    ++g.failures;
+    g.deepest = std::max(g.deepest, g.instanceDepth + 1);
+    std::uint64_t cost = std::uint64_t(g.instanceDepth) + g.keywordDepth + 1;
+    m_pathBudget = cost >= m_pathBudget ? 0 : m_pathBudget - cost;
+    if (m_log.size() > m_cap || m_pathBudget == 0) {
+        m_stop = true;
+        m_overflow = true;
+    }
+}
+
+void SchemaEvaluator::recordSummary(std::size_t index, std::string_view keyword, SegmentId segment,
+                                    std::string message, std::uint64_t order, std::uint32_t deepestInside)
+{
+    Frame& f = m_frames[index];
+    f.valid = false;
+    // A more precise failure below this value, inside this keyword, makes the summary redundant.
+    if (deepestInside > f.instanceDepth + 1) return;
+    record(index, keyword, segment, std::move(message), order);
+}
+
+std::uint32_t SchemaEvaluator::keywordLocation(std::size_t index)
+{
+    std::size_t first = index;
+    while (m_frames[first].keywordLocation == kNone) --first;
+    for (std::size_t t = first + 1; t <= index; ++t) {
+        Frame& g = m_frames[t];
+        std::uint32_t location = m_frames[t - 1].keywordLocation;
+        if (g.segment1 != kNone) location = m_log.keywordStep(location, g.segment1);
+        if (g.segment2 != kNone) location = m_log.keywordStep(location, g.segment2);
+        g.keywordLocation = location;
+    }
+    return m_frames[index].keywordLocation;
+}
+
+std::uint32_t SchemaEvaluator::instanceLocation(std::size_t index)
+{
+    std::size_t first = index;
+    while (m_frames[first].instanceLocation == kNone) --first;
+    for (std::size_t t = first + 1; t <= index; ++t) {
+        Frame& g = m_frames[t];
+        std::uint32_t location = m_frames[t - 1].instanceLocation;
+        if (g.instanceStep && !(g.instance & kNameFlag))
+            location = g.stepIsIndex ? m_log.elementStep(location, g.stepIndex, NodeId(g.instance))
+                                     : m_log.memberStep(location, NodeId(g.instance));
+        g.instanceLocation = location;
+    }
+    return m_frames[index].instanceLocation;
+}
+
+void SchemaEvaluator::failRun(std::string text)
+{
+    if (m_failure.empty()) m_failure = std::move(text);
+    m_stop = true;
+}
+
+const CompiledKeyword* SchemaEvaluator::sibling(const Frame& f, Keyword kind) const
+{
+    const SchemaNode& node = m_schema.nodes[f.schema];
+    const CompiledKeyword* keywords = m_schema.keywordsOf(node);
+    for (std::uint32_t i = 0; i < node.keywordCount; ++i)
+        if (keywords[i].kind == kind) return &keywords[i];
+    return nullptr;
+}
+
+std::uint32_t SchemaEvaluator::propertyChild(const CompiledKeyword& k, std::size_t keywordIndex, KeyId key)
+{
+    auto& entries = m_propertyKeys[keywordIndex];
+    if (!m_propertyKeysBuilt[keywordIndex]) {
+        // Property names are matched by the document's key ids, looked up once per run.
+        for (std::uint32_t c = 0; c < k.count; ++c) {
+            if (auto id = m_store.keys().find(m_schema.texts[m_schema.children[k.first + c].text]))
+                entries.emplace_back(*id, c);
+        }
+        std::sort(entries.begin(), entries.end());
+        m_propertyKeysBuilt[keywordIndex] = true;
+    }
+    if (entries.size() <= 16) {
+        for (const auto& [id, child] : entries)
+            if (id == key) return child;
+        return kNone;
+    }
+    auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(key, std::uint32_t(0)));
+    return it != entries.end() && it->first == key ? it->second : kNone;
+}
+
+bool SchemaEvaluator::patternMatches(std::uint32_t regex, KeyId key, std::string_view name)
+{
+    auto& cache = m_patternCache[regex];
+    if (cache.size() != m_store.keys().size()) cache.assign(m_store.keys().size(), 0);
+    if (cache[key] == 0) cache[key] = searchRegex(regex, name) ? 2 : 1;
+    return cache[key] == 2;
+}
+
+bool SchemaEvaluator::searchRegex(std::uint32_t regex, std::string_view text)
+{
+    switch (m_matcher.search(*m_schema.regexes[regex], text)) {
+    case RegexMatcher::Outcome::Match: return true;
+    case RegexMatcher::Outcome::NoMatch: return false;
+    default:
+        failRun("The pattern " + quoted(m_schema.regexes[regex]->source())
+                + " needs too many steps to test a value; simplify it (nested repetition such as (a+)+ backtracks without bound).");
+        return false;
+    }
+}
+
+} // namespace zendrel
