@@ -1,6 +1,7 @@
-// The official JSON Schema test suite (draft 2020-12), every required file and the optional
-// format files of the formats the validator asserts, run through the real engine: each schema
-// read with the project's reader, compiled once, each instance validated by a ValidationRun.
+// The official JSON Schema test suite (draft 2020-12), every required file, the optional format
+// files of the formats the validator asserts and the optional files on patterns and identifiers,
+// run through the real engine: each schema read with the project's reader, compiled once, each
+// instance validated by a ValidationRun.
 
 #include "analysis/schema_formats.h"
 #include "analysis/validation_run.h"
@@ -156,6 +157,11 @@ std::vector<std::string> suiteFiles()
         if (formatByName(stem) || stem == "unknown" || stem == "ecmascript-regex")
             files.push_back("optional/format/" + entry.path().filename().string());
     }
+    // The optional files on what the validator claims: ECMA-262 patterns, big numbers, identifiers.
+    for (const char* extra : {"ecmascript-regex.json", "non-bmp-regex.json", "bignum.json", "float-overflow.json",
+                              "anchor.json", "dynamicRef.json", "id.json", "no-schema.json",
+                              "refOfUnknownKeyword.json", "unknownKeyword.json"})
+        files.push_back(std::string("optional/") + extra);
     std::sort(files.begin(), files.end());
     return files;
 }
