@@ -20,5 +20,7 @@ int runTableCommand(int argc, char** argv);
 int runFlatCommand(int argc, char** argv);
 // zendrel-cli infer FILE PATHKEY --ts|--schema
 int runInferCommand(int argc, char** argv);
+// zendrel-cli validate FILE SCHEMA
+int runValidateCommand(int argc, char** argv);
 
 } // namespace zendrel::cli

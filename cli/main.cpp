@@ -19,6 +19,7 @@ constexpr Verb kVerbs[] = {
     {"table", zendrel::cli::runTableCommand},
     {"flat", zendrel::cli::runFlatCommand},
     {"infer", zendrel::cli::runInferCommand},
+    {"validate", zendrel::cli::runValidateCommand},
 };
 
 } // namespace

@@ -29,6 +29,7 @@ const char* usageText()
            "       zendrel-cli table FILE PATHKEY --format tsv|csv|md|xlsx [--output OUT] [--flipped]\n"
            "       zendrel-cli flat FILE --format tsv|csv|md|xlsx [--output OUT]\n"
            "       zendrel-cli infer FILE PATHKEY --ts|--schema\n"
+           "       zendrel-cli validate FILE SCHEMA\n"
            "\n"
            "parse  reads FILE as Zendrel does (JSON, or JSON Lines for .jsonl/.ndjson and as a\n"
            "       fallback for other names) and prints its compact JSON text; --indent prints it\n"
@@ -41,7 +42,12 @@ const char* usageText()
            "flat   writes the document's flat table the same way and prints its band on\n"
            "       standard error.\n"
            "infer  prints the TypeScript type (--ts) or JSON Schema (--schema) inferred from the\n"
-           "       value at PATHKEY.\n";
+           "       value at PATHKEY.\n"
+           "validate checks FILE against the JSON Schema (draft 2020-12) in SCHEMA, offline; prints\n"
+           "       each schema warning as 'warning: TEXT', then one line per problem: path, keyword,\n"
+           "       schema location and message, tab-separated (at most 10000; '(capped)' on standard\n"
+           "       error beyond). Exit 0 no problems, 1 problems or a text that does not parse, 2 the\n"
+           "       run failed or a file could not be read.\n";
 }
 
 int runParseCommand(int argc, char** argv)

@@ -1,0 +1,101 @@
+#include "cli_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using zendrel::testing::runCli;
+
+namespace {
+
+class CliValidate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("zendrel-cli-" + std::to_string(::getpid()) + "-"
+                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(m_dir / name, std::ios::binary) << bytes;
+        return (m_dir / name).string();
+    }
+    zendrel::testing::CliRun run(std::vector<std::string> args) { return runCli(args, m_dir); }
+
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_F(CliValidate, PrintsOneTabSeparatedLinePerProblem)
+{
+    std::string schema = write("schema.json", R"({"properties": {"rows": {"items": {"required": ["id"],
+        "properties": {"id": {"type": "integer"}, "tags": {"propertyNames": {"maxLength": 2},
+        "additionalProperties": {"type": "string"}}}}}}})");
+    std::string document = write("doc.json", R"({"rows": [{"id": 1}, {"id": 1.5}, {}, {"id": 2, "tags": {"a\tb": 1}}]})");
+    auto result = run({"validate", document, schema});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              "rows[1].id\ttype\t#/properties/rows/items/properties/id/type\tInstance type \"number\" is invalid. Expected \"integer\".\n"
+              "rows[2]\trequired\t#/properties/rows/items/required\tInstance does not have required property \"id\".\n"
+              "rows[3].tags\tpropertyNames\t#/properties/rows/items/properties/tags/propertyNames\t"
+              "Property name \"a\\tb\" does not match schema.\n"
+              "rows[3].tags[\"a\\tb\"]\ttype\t#/properties/rows/items/properties/tags/additionalProperties/type\t"
+              "Instance type \"number\" is invalid. Expected \"string\".\n");
+    EXPECT_EQ(result.err, "");
+
+    auto clean = run({"validate", write("good.json", R"({"rows": [{"id": 7}]})"), schema});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, "");
+}
+
+TEST_F(CliValidate, WarningsComeFirstAndACappedRunSaysSo)
+{
+    std::string schema = write("schema.json", R"({"items": {"type": "string"}, "properties": {"x": {"$ref": "remote.json"}}})");
+    std::string values = "[";
+    for (int i = 0; i < 10001; ++i) values += i ? ",0" : "0";
+    auto result = run({"validate", write("doc.json", values + "]"), schema});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "warning: Remote $ref not resolved (validation is offline): remote.json");
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1 + 10000);
+    EXPECT_EQ(result.err, "(capped)\n");
+}
+
+TEST_F(CliValidate, SchemaTextThatDoesNotParseIsLocated)
+{
+    std::string document = write("doc.json", "{}");
+    auto comma = run({"validate", document, write("s.json", "{\n  \"type\": \"object\"\n  \"required\": [\"id\"]\n}")});
+    EXPECT_EQ(comma.status, 1);
+    EXPECT_EQ(comma.err, "Line 3, column 3: CommaExpected\n");
+    auto array = run({"validate", document, write("a.json", "[]")});
+    EXPECT_EQ(array.status, 1);
+    EXPECT_EQ(array.err, "Line 1, column 1: Schema must be a JSON object\n");
+}
+
+TEST_F(CliValidate, FailedRunsAndUnreadableFilesExitTwo)
+{
+    std::string document = write("doc.json", R"({"extra": 1})");
+    auto remote = run({"validate", document, write("s.json", R"({"properties": {"extra": {"$ref": "other.json"}}})")});
+    EXPECT_EQ(remote.status, 2);
+    EXPECT_NE(remote.err.find("other.json"), std::string::npos) << remote.err;
+
+    auto pattern = run({"validate", document, write("p.json", R"({"pattern": "(a"})")});
+    EXPECT_EQ(pattern.status, 2);
+    EXPECT_NE(pattern.err.find("(a"), std::string::npos) << pattern.err;
+
+    auto missing = run({"validate", (m_dir / "nope.json").string(), write("t.json", "{}")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err, "");
+
+    auto broken = run({"validate", write("bad.json", "{\"a\":"), write("u.json", "{}")});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err, "Parse error at line 1, column 6: ValueExpected\n");
+
+    EXPECT_EQ(run({"validate", document}).status, 64);
+}
