@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace zendrel {
 
@@ -42,7 +41,12 @@ DecimalNumber decimalOf(double value)
         d.digits = d.digits * 10 + std::uint64_t(*p - '0');
         if (afterPoint) ++fraction;
     }
-    int exponent = p < end ? std::atoi(p + 1) : 0;
+    int exponent = 0;
+    if (p < end) {
+        const char* digits = p + 1;
+        if (digits < end && *digits == '+') ++digits; // from_chars reads no plus sign
+        std::from_chars(digits, end, exponent);
+    }
     d.exponent = exponent - fraction;
     while (d.digits && d.digits % 10 == 0) {
         d.digits /= 10;

@@ -48,8 +48,11 @@ std::vector<Diagnostic> FailureLog::diagnostics(const CompiledSchema& schema, co
         segments.clear();
         for (std::uint32_t s = failure.keywordLocation; s != kRootStep; s = m_keywordSteps[s].parent)
             segments.push_back(m_keywordSteps[s].segment);
-        d.schemaPath = "#";
-        for (auto it = segments.rbegin(); it != segments.rend(); ++it) d.schemaPath += "/" + schema.segments[*it];
+        d.schemaPath.push_back('#');
+        for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+            d.schemaPath += '/';
+            d.schemaPath += schema.segments[*it];
+        }
 
         for (std::uint32_t s = failure.instanceLocation; s != kRootStep; s = m_instanceSteps[s].parent) {
             const InstanceStep& step = m_instanceSteps[s];

@@ -13,8 +13,6 @@ namespace zendrel {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 std::uint64_t codePointCount(std::string_view wtf8)
 {
     std::uint64_t n = 0;

@@ -26,8 +26,6 @@ bool isApplicatorKeyword(Keyword k)
     }
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 } // namespace
 
 void SchemaEvaluator::Annotations::reset(std::size_t propertyCount, std::size_t itemCount)
@@ -74,9 +72,7 @@ SchemaEvaluator::Status SchemaEvaluator::run(NodeId root)
 {
     m_log.setRootNode(root);
     m_frames.resize(std::max<std::size_t>(m_frames.size(), 64));
-    ChildSpec spec{m_schema.root, root};
-    spec.guarded = true;
-    push(kNone, spec);
+    push(kNone, ChildSpec{m_schema.root, root});
     while (m_depth > 0) {
         if (cancelled()) return Status::Cancelled;
         if (advance(m_depth - 1)) continue;
@@ -86,7 +82,7 @@ SchemaEvaluator::Status SchemaEvaluator::run(NodeId root)
     return Status::Finished;
 }
 
-void SchemaEvaluator::push(std::size_t parent, const ChildSpec& spec)
+SchemaEvaluator::Frame& SchemaEvaluator::prepare(std::size_t parent, const ChildSpec& spec)
 {
     if (m_depth == m_frames.size()) m_frames.emplace_back();
     Frame& f = m_frames[m_depth];
@@ -110,7 +106,6 @@ void SchemaEvaluator::push(std::size_t parent, const ChildSpec& spec)
     f.failures = 0;
     f.deepest = 0;
     f.anchorsSet = false;
-    f.guarded = spec.guarded;
     if (parent == kNone) {
         f.keywordLocation = f.instanceLocation = FailureLog::kRootStep;
         f.instanceDepth = f.keywordDepth = 0;
@@ -121,11 +116,44 @@ void SchemaEvaluator::push(std::size_t parent, const ChildSpec& spec)
         f.keywordDepth = p.keywordDepth + (spec.segment1 != kNone) + (spec.segment2 != kNone);
     }
     f.track = spec.track || node.unevaluated;
+    return f;
+}
+
+bool SchemaEvaluator::passesAssertions(std::size_t slot)
+{
+    Frame& f = m_frames[slot];
+    if (m_schema.nodes[f.schema].kind == SchemaNode::Kind::False) return false;
+    for (; f.keyword < f.end; ++f.keyword)
+        if (!checkAssertion(slot, m_schema.keywords[f.keyword])) return false;
+    return true;
+}
+
+void SchemaEvaluator::push(std::size_t parent, const ChildSpec& spec)
+{
+    const SchemaNode& node = m_schema.nodes[spec.schema];
+    if (parent != kNone && node.assertionsOnly) {
+        // A subschema without applicators is tested in place, without a frame of its own; only a
+        // failure that must be explained is evaluated again as a frame that records it.
+        if (m_depth == m_frames.size()) m_frames.emplace_back();
+        Frame& f = m_frames[m_depth];
+        f.schema = spec.schema;
+        f.instance = spec.instance;
+        f.keyword = node.firstKeyword;
+        f.end = node.firstKeyword + node.keywordCount;
+        f.collect = false;
+        f.failures = f.deepest = 0;
+        f.valid = passesAssertions(m_depth);
+        if (f.valid || !spec.collect) {
+            f.track = false;
+            childDone(parent, m_schema.keywords[m_frames[parent].keyword], m_frames[m_depth]);
+            return;
+        }
+    }
+    Frame& f = prepare(parent, spec);
     if (f.track) {
         ValueKind kind = kindOf(f.instance);
         f.seen.reset(kind == ValueKind::Object ? sizeOf(f.instance) : 0, kind == ValueKind::Array ? sizeOf(f.instance) : 0);
     }
-    if (f.guarded) m_active.emplace(f.schema, f.instance);
     for (const auto& [name, anchor] : m_schema.resources[f.resource].dynamicAnchors) {
         if (m_outermostAnchor[name] == kNone) {
             m_outermostAnchor[name] = static_cast<std::uint32_t>(m_depth);
@@ -137,11 +165,19 @@ void SchemaEvaluator::push(std::size_t parent, const ChildSpec& spec)
         record(m_depth - 1, "false", kNone, "False boolean schema.", m_order++);
 }
 
+// A cycle of references can only return to a schema while the value stays the same, and the
+// frames of one value lie together at the top of the stack.
+bool SchemaEvaluator::onStack(SchemaId schema, Instance instance) const
+{
+    for (std::size_t i = m_depth; i-- > 0 && m_frames[i].instance == instance;)
+        if (m_frames[i].schema == schema) return true;
+    return false;
+}
+
 void SchemaEvaluator::pop()
 {
     std::size_t index = m_depth - 1;
     Frame& f = m_frames[index];
-    if (f.guarded) m_active.erase({f.schema, f.instance});
     if (f.anchorsSet) {
         for (const auto& [name, anchor] : m_schema.resources[f.resource].dynamicAnchors)
             if (m_outermostAnchor[name] == index) m_outermostAnchor[name] = kNone;
@@ -228,15 +264,13 @@ bool SchemaEvaluator::stepReference(std::size_t index, const CompiledKeyword& k)
                 if (name == ref.dynamicName) target = anchor;
         }
     }
-    if (m_active.count({target, f.instance})) {
+    if (onStack(target, f.instance)) {
         failRun("Cannot apply " + std::string(keywordName(k.kind)) + " " + quoted(ref.text)
                 + ": it leads back to a schema already being applied to the same value.");
         return false;
     }
     f.childOrder = m_order++;
-    ChildSpec spec = inPlace(f, target, k.segment);
-    spec.guarded = true;
-    push(index, spec);
+    push(index, inPlace(f, target, k.segment));
     return true;
 }
 
@@ -513,44 +547,27 @@ bool SchemaEvaluator::stepObject(std::size_t index, const CompiledKeyword& k)
 void SchemaEvaluator::childDone(std::size_t index, const CompiledKeyword& k, const Frame& child)
 {
     Frame& f = m_frames[index];
-    auto memberName = [&] { return quoted(m_store.key(NodeId(child.instance))); };
-    auto summary = [&](std::string_view keyword, SegmentId segment, std::string message) {
-        if (!child.valid) recordSummary(index, keyword, segment, std::move(message), f.childOrder, child.deepest);
-    };
+    bool merge = f.track && child.track;
     switch (k.kind) {
-    case Keyword::Ref: case Keyword::DynamicRef:
-        summary(keywordName(k.kind), k.segment, "A subschema had errors.");
-        if (f.track && child.track) f.seen.merge(child.seen);
-        break;
     case Keyword::AllOf:
         if (!child.valid) {
             f.valid = false;
             f.aux = 1;
         }
-        if (f.track && child.track) f.seen.merge(child.seen);
-        break;
+        if (merge) f.seen.merge(child.seen);
+        return;
     case Keyword::AnyOf: case Keyword::OneOf:
         if (f.phase == 0 && child.valid) {
             ++f.matches;
-            if (f.track && child.track) (k.kind == Keyword::AnyOf ? f.seen : f.pending).merge(child.seen);
+            if (merge) (k.kind == Keyword::AnyOf ? f.seen : f.pending).merge(child.seen);
         }
-        break;
+        return;
     case Keyword::Not:
         if (child.valid) {
             f.valid = false;
             if (f.collect) record(index, "not", k.segment, "Instance matched \"not\" schema.", m_order++);
         }
-        break;
-    case Keyword::IfThenElse:
-        if (f.phase == 1) {
-            f.matches = child.valid ? 1 : 0;
-            if (child.valid && f.track && child.track) f.seen.merge(child.seen);
-        } else {
-            summary("if", f.matches ? k.segment2 : k.segment3,
-                    f.matches ? "Instance does not match \"then\" schema." : "Instance does not match \"else\" schema.");
-            if (f.track && child.track) f.seen.merge(child.seen);
-        }
-        break;
+        return;
     case Keyword::PropertyNames:
         if (!child.valid) {
             f.valid = false;
@@ -558,42 +575,55 @@ void SchemaEvaluator::childDone(std::size_t index, const CompiledKeyword& k, con
                 record(index, "propertyNames", k.segment,
                        "Property name " + quoted(stringOf(child.instance)) + " does not match schema.", m_order++);
         }
-        break;
-    case Keyword::DependentSchemas:
-        summary("dependentSchemas", k.segment,
-                "Instance has " + quoted(m_schema.texts[m_schema.children[f.aux].text]) + " but does not match dependant schema.");
-        if (f.track && child.track) f.seen.merge(child.seen);
-        break;
-    case Keyword::Properties:
-        summary("properties", k.segment, "Property " + memberName() + " does not match schema.");
-        break;
-    case Keyword::PatternProperties:
-        summary("patternProperties", k.segment,
-                "Property " + memberName() + " matches pattern " + quoted(m_schema.texts[m_schema.children[f.aux].text])
-                    + " but does not match associated schema.");
-        break;
-    case Keyword::AdditionalProperties:
-        summary("additionalProperties", k.segment, "Property " + memberName() + " does not match additional properties schema.");
-        break;
-    case Keyword::UnevaluatedProperties:
-        summary("unevaluatedProperties", k.segment,
-                "Property " + memberName() + " does not match unevaluated properties schema.");
-        break;
-    case Keyword::PrefixItems: case Keyword::Items:
-        summary(keywordName(k.kind), k.segment, "Items did not match schema.");
-        break;
-    case Keyword::UnevaluatedItems:
-        summary("unevaluatedItems", k.segment, "Items did not match unevaluated items schema.");
-        break;
+        return;
     case Keyword::Contains:
         if (child.valid) {
             ++f.matches;
             if (f.track) Annotations::mark(f.seen.items, f.aux);
         }
+        return;
+    case Keyword::IfThenElse:
+        if (f.phase == 1) { // the `if` subschema decided the branch
+            f.matches = child.valid ? 1 : 0;
+            if (child.valid && merge) f.seen.merge(child.seen);
+            return;
+        }
         break;
     default:
         break;
     }
+    // The applicators that summarise a failing subschema in a problem of their own. Those that
+    // apply it to the same value take over what it evaluated.
+    bool sameValue = k.kind == Keyword::Ref || k.kind == Keyword::DynamicRef || k.kind == Keyword::IfThenElse
+        || k.kind == Keyword::DependentSchemas;
+    if (merge && sameValue) f.seen.merge(child.seen);
+    if (child.valid) return;
+    std::string_view keyword = keywordName(k.kind);
+    SegmentId segment = k.segment;
+    std::string message;
+    auto member = [&] { return quoted(m_store.key(NodeId(child.instance))); };
+    switch (k.kind) {
+    case Keyword::Ref: case Keyword::DynamicRef: message = "A subschema had errors."; break;
+    case Keyword::IfThenElse:
+        segment = f.matches ? k.segment2 : k.segment3;
+        message = f.matches ? "Instance does not match \"then\" schema." : "Instance does not match \"else\" schema.";
+        break;
+    case Keyword::DependentSchemas:
+        message = "Instance has " + quoted(m_schema.texts[m_schema.children[f.aux].text]) + " but does not match dependant schema.";
+        break;
+    case Keyword::Properties: message = "Property " + member() + " does not match schema."; break;
+    case Keyword::PatternProperties:
+        message = "Property " + member() + " matches pattern " + quoted(m_schema.texts[m_schema.children[f.aux].text])
+            + " but does not match associated schema.";
+        break;
+    case Keyword::AdditionalProperties: message = "Property " + member() + " does not match additional properties schema."; break;
+    case Keyword::UnevaluatedProperties:
+        message = "Property " + member() + " does not match unevaluated properties schema.";
+        break;
+    case Keyword::UnevaluatedItems: message = "Items did not match unevaluated items schema."; break;
+    default: message = "Items did not match schema."; break; // prefixItems, items
+    }
+    recordSummary(index, keyword, segment, std::move(message), f.childOrder, child.deepest);
 }
 
 void SchemaEvaluator::record(std::size_t index, std::string_view keyword, SegmentId segment, std::string message,

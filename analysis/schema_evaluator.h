@@ -79,7 +79,6 @@ private:
         bool collect = true;    // record failures (else only the verdict matters)
         bool valid = true;
         bool track = false;     // keep evaluated members and items for the unevaluated keywords
-        bool guarded = false;   // (schema, value) is in the active set
         bool anchorsSet = false;
         std::uint32_t failures = 0; // failures recorded inside this frame
         std::uint32_t deepest = 0;  // deepest of them: instance depth + 1; 0 = none
@@ -96,7 +95,6 @@ private:
         std::uint32_t index = 0;
         bool collect = true;
         bool track = false;
-        bool guarded = false;
     };
 
     // Instance access.
@@ -107,6 +105,9 @@ private:
 
     // The driver.
     void push(std::size_t parent, const ChildSpec& spec);
+    Frame& prepare(std::size_t parent, const ChildSpec& spec);
+    bool passesAssertions(std::size_t slot);
+    bool onStack(SchemaId schema, Instance instance) const;
     bool advance(std::size_t frame);
     void pop();
     bool startFrame(std::size_t frame);
@@ -152,6 +153,16 @@ private:
     bool searchRegex(std::uint32_t regex, std::string_view text);
     const CompiledKeyword* sibling(const Frame& f, Keyword kind) const;
     bool cancelled();
+    // "text" in double quotes, as the problem texts name members, patterns and formats.
+    static std::string quoted(std::string_view text)
+    {
+        std::string out;
+        out.reserve(text.size() + 2);
+        out += '"';
+        out.append(text);
+        out += '"';
+        return out;
+    }
 
     const CompiledSchema& m_schema;
     const DocumentStore& m_store;
@@ -170,13 +181,6 @@ private:
     FailureLog m_log;
     RegexMatcher m_matcher;
 
-    struct PairHash {
-        std::size_t operator()(const std::pair<SchemaId, Instance>& p) const
-        {
-            return std::hash<std::uint64_t>()(p.second * 0x9E3779B97F4A7C15ull ^ p.first);
-        }
-    };
-    std::unordered_set<std::pair<SchemaId, Instance>, PairHash> m_active;
     std::vector<std::uint32_t> m_outermostAnchor; // dynamic anchor name -> frame index
     // Per keyword: (key id, child) of `properties`, or the key ids of `required`, found once per run.
     std::vector<std::vector<std::pair<KeyId, std::uint32_t>>> m_propertyKeys;

@@ -136,7 +136,7 @@ std::string removeDotSegments(std::string_view path)
 
 std::string mergePaths(const UriParts& base, std::string_view referencePath)
 {
-    if (base.authority && base.path.empty()) return "/" + std::string(referencePath);
+    if (base.authority && base.path.empty()) return std::string("/").append(referencePath);
     std::size_t slash = base.path.rfind('/');
     if (slash == std::string::npos) return std::string(referencePath);
     return base.path.substr(0, slash + 1) + std::string(referencePath);

@@ -1,0 +1,185 @@
+// Validates a generated records document against a realistic schema of its records, against
+// opening that same document in the same run: validate_bench FILE.json [SCHEMA.json]
+//
+// Prints the time of opening (file read, UTF-8 check, read document) and of compiling and
+// validating, the memory validation adds beyond the open document (peak resident size reset after
+// opening), the same for a schema every record fails (the run stops at the cap), and how long a
+// cancelled run takes to return.
+
+#include "analysis/validation_run.h"
+#include "core/read_document.h"
+#include "host/document_files.h"
+
+#include "bench_clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <time.h>
+
+using zendrel::bench::Clock;
+using zendrel::bench::msSince;
+
+namespace {
+
+// The records of bench/generate_documents: types, required members, formats, patterns and $ref.
+const char* const kRecordsSchema = R"({
+  "$schema": "https://json-schema.org/draft/2020-12/schema",
+  "type": "object",
+  "required": ["exported", "source", "records", "count"],
+  "properties": {
+    "exported": {"type": "string", "format": "date"},
+    "source": {"type": "string", "minLength": 1},
+    "count": {"type": "integer", "minimum": 0},
+    "records": {"type": "array", "items": {"$ref": "#/$defs/record"}}
+  },
+  "$defs": {
+    "record": {
+      "type": "object",
+      "required": ["id", "sku", "price", "quantity", "active", "customer", "tags", "scores"],
+      "additionalProperties": false,
+      "properties": {
+        "id": {"type": "integer", "minimum": 0},
+        "sku": {"type": "string", "pattern": "^SKU-[0-9]{6}$"},
+        "price": {"type": "number", "minimum": 0, "multipleOf": 0.01},
+        "quantity": {"type": "integer", "minimum": 0, "maximum": 1000},
+        "active": {"type": "boolean"},
+        "discount": {"type": ["number", "null"], "minimum": 0, "maximum": 1},
+        "customer": {"$ref": "#/$defs/customer"},
+        "tags": {"type": "array", "maxItems": 10, "items": {"type": "string", "minLength": 1}},
+        "scores": {"type": "array", "minItems": 3, "maxItems": 3, "items": {"type": "integer"}},
+        "note": {"type": "string", "maxLength": 500}
+      }
+    },
+    "customer": {
+      "type": "object",
+      "required": ["name", "age", "address"],
+      "properties": {
+        "name": {"type": "string", "minLength": 1},
+        "age": {"type": "integer", "minimum": 0, "maximum": 150},
+        "address": {
+          "type": "object",
+          "required": ["city", "zip"],
+          "properties": {"city": {"type": "string"}, "zip": {"type": "string", "pattern": "^[0-9]{5}$"}}
+        }
+      }
+    }
+  }
+})";
+
+// Every record fails: no sku matches.
+const char* const kFailingSchema = R"({"properties": {"records": {"items": {"properties": {"sku": {"format": "email"}}}}}})";
+
+std::uint64_t statusField(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0) return std::stoull(line.substr(std::string(name).size())) * 1024;
+    return 0;
+}
+
+// Resets the peak resident size (Linux), so the next peak is the validation's own.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Processor time of this process: steadier than the wall clock on a loaded machine.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Timed {
+    double ms = 0;
+    double cpu = 0;
+    std::uint64_t extraBytes = 0;
+    std::string outcome;
+};
+
+Timed validate(const std::shared_ptr<const zendrel::ValidationSchema>& schema, const zendrel::DocumentStore& store)
+{
+    resetPeak();
+    std::uint64_t before = statusField("VmRSS:");
+    auto t = Clock::now();
+    double c = cpuMs();
+    zendrel::ValidationRun run(1, schema, store);
+    auto state = run.start();
+    Timed timed;
+    timed.ms = msSince(t);
+    timed.cpu = cpuMs() - c;
+    timed.extraBytes = statusField("VmHWM:") - std::min(before, statusField("VmHWM:"));
+    if (state == zendrel::ValidationRun::State::Succeeded)
+        timed.outcome = std::to_string(run.result()->diagnostics().size()) + (run.result()->overflow() ? "+" : "") + " problems";
+    else
+        timed.outcome = "failed: " + run.failure();
+    return timed;
+}
+
+// How long start() takes to return after cancel(), the worst of a few tries.
+double cancelLatency(const std::shared_ptr<const zendrel::ValidationSchema>& schema, const zendrel::DocumentStore& store)
+{
+    double worst = 0;
+    for (int i = 0; i < 5; ++i) {
+        zendrel::ValidationRun run(1, schema, store);
+        Clock::time_point cancelledAt;
+        std::thread worker([&] { run.start(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 170 * i));
+        cancelledAt = Clock::now();
+        run.cancel();
+        worker.join();
+        worst = std::max(worst, msSince(cancelledAt));
+    }
+    return worst;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 3) { std::fprintf(stderr, "usage: validate_bench FILE.json [SCHEMA.json]\n"); return 64; }
+    std::string in = std::filesystem::absolute(argv[1]).string();
+    std::string schemaText = kRecordsSchema;
+    if (argc == 3) {
+        std::ifstream file(argv[2], std::ios::binary);
+        std::ostringstream s;
+        s << file.rdbuf();
+        schemaText = s.str();
+    }
+
+    auto t0 = Clock::now();
+    double c0 = cpuMs();
+    auto read = zendrel::files::readDoc(in);
+    if (!read) { std::fprintf(stderr, "%s\n", read.error().c_str()); return 2; }
+    zendrel::ReadResult doc = zendrel::readDocument(std::filesystem::path(in).filename().string(), read.value().text);
+    double openMs = msSince(t0), openCpu = cpuMs() - c0;
+    if (!doc.store) { std::fprintf(stderr, "%s\n", doc.error->text().c_str()); return 1; }
+    read.value().text.reset();
+    const zendrel::DocumentStore& store = *doc.store;
+    std::uint64_t openRss = statusField("VmRSS:");
+
+    auto t1 = Clock::now();
+    auto schema = zendrel::ValidationSchema::fromText(schemaText);
+    double compileMs = msSince(t1);
+    if (!schema) { std::fprintf(stderr, "schema: %s\n", schema.error().text().c_str()); return 1; }
+    auto failing = zendrel::ValidationSchema::fromText(kFailingSchema).value();
+
+    Timed valid = validate(schema.value(), store);
+    Timed capped = validate(failing, store);
+    double cancelMs = cancelLatency(schema.value(), store);
+
+    double bytes = double(store.text().size());
+    std::printf("validate_bench %s bytes=%.0f values=%zu open_ms=%.0f (cpu %.0f) open_rss=%llu compile_ms=%.1f\n",
+                std::filesystem::path(in).filename().c_str(), bytes, store.valueCount(), openMs, openCpu,
+                static_cast<unsigned long long>(openRss), compileMs);
+    std::printf("  records schema: validate_ms=%.0f (cpu %.0f, %.2fx open) extra_memory=%.3fx_file (%s)\n", valid.ms,
+                valid.cpu, valid.cpu / openCpu, double(valid.extraBytes) / bytes, valid.outcome.c_str());
+    std::printf("  failing schema: validate_ms=%.0f (cpu %.0f) extra_memory=%.4fx_file (%s)\n", capped.ms, capped.cpu,
+                double(capped.extraBytes) / bytes, capped.outcome.c_str());
+    std::printf("  cancel: returns within %.1f ms (worst of 5)\n", cancelMs);
+    return 0;
+}
