@@ -12,6 +12,11 @@ namespace {
 // capped, so pathologically deep documents cannot fill the memory with paths.
 constexpr std::uint64_t kPathBudget = 8'000'000;
 
+// How often, on average, a run may apply each subschema to each value. Ordinary schemas stay far
+// below; schemas whose references double the work at every level (allOf of the same $ref twice,
+// nested) would otherwise run for years on a small document.
+constexpr std::uint64_t kWorkPerPair = 64;
+
 bool isApplicatorKeyword(Keyword k)
 {
     switch (k) {
@@ -68,11 +73,14 @@ bool SchemaEvaluator::cancelled()
     return (++m_ticks & 255) == 0 && m_cancel && m_cancel->load(std::memory_order_relaxed);
 }
 
-SchemaEvaluator::Status SchemaEvaluator::run(NodeId root)
+SchemaEvaluator::Status SchemaEvaluator::run(NodeId root, bool collect)
 {
     m_log.setRootNode(root);
     m_frames.resize(std::max<std::size_t>(m_frames.size(), 64));
-    push(kNone, ChildSpec{m_schema.root, root});
+    m_workLimit = kWorkPerPair * (m_schema.nodes.size() + 1) * (m_store.valueCount() + 1) + 1'000'000;
+    ChildSpec spec{m_schema.root, root};
+    spec.collect = collect;
+    push(kNone, spec);
     while (m_depth > 0) {
         if (cancelled()) return Status::Cancelled;
         if (advance(m_depth - 1)) continue;
@@ -130,6 +138,11 @@ bool SchemaEvaluator::passesAssertions(std::size_t slot)
 
 void SchemaEvaluator::push(std::size_t parent, const ChildSpec& spec)
 {
+    if (++m_work > m_workLimit) {
+        failRun("The schema applies its subschemas to the same values over and over (references that multiply "
+                "at every level); the run was stopped.");
+        return;
+    }
     const SchemaNode& node = m_schema.nodes[spec.schema];
     if (parent != kNone && node.assertionsOnly) {
         // A subschema without applicators is tested in place, without a frame of its own; only a

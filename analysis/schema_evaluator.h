@@ -28,8 +28,9 @@ public:
     SchemaEvaluator(const CompiledSchema& schema, const DocumentStore& store, std::size_t cap,
                     const std::atomic<bool>* cancel);
 
-    // Validates the value `root`; afterwards log() holds the failures kept.
-    Status run(NodeId root);
+    // Validates the value `root`; afterwards log() holds the failures kept. Without `collect`
+    // only the verdict is found (the first failure ends the run) and nothing is recorded.
+    Status run(NodeId root, bool collect = true);
     // Finished: whether the value is valid.
     bool valid() const { return m_valid; }
     // Finished: whether collecting stopped at the cap.
@@ -173,6 +174,8 @@ private:
     std::size_t m_depth = 0;
     std::uint64_t m_order = 0;
     std::uint64_t m_ticks = 0;
+    std::uint64_t m_work = 0;      // subschemas applied so far
+    std::uint64_t m_workLimit = 0; // beyond it the schema is taken to apply subschemas without end
     bool m_stop = false;
     bool m_overflow = false;
     bool m_valid = true;

@@ -120,7 +120,8 @@ Result<SchemaResources, std::string> SchemaResources::scan(const DocumentStore& 
 
     std::vector<std::pair<NodeId, std::string>> pending{{root, rootBase}};
     while (!pending.empty()) {
-        auto [node, base] = std::move(pending.back());
+        NodeId node = pending.back().first;
+        std::string base = std::move(pending.back().second);
         pending.pop_back();
         if (store.kind(node) != ValueKind::Object) continue;
         if (auto id = stringMember(store, node, "$id"); id && node != root) {
