@@ -64,6 +64,8 @@ enum class Keyword : std::uint8_t {
 
 // The keyword's name as diagnostics report it ("if" for the if/then/else group).
 std::string_view keywordName(Keyword keyword);
+// Whether the keyword applies subschemas (the others only test the value).
+bool isApplicator(Keyword keyword);
 
 // Type bits of the `type` keyword.
 enum TypeBit : std::uint8_t {

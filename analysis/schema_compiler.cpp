@@ -40,20 +40,6 @@ std::optional<std::uint8_t> typeBit(std::string_view name)
     return std::nullopt;
 }
 
-bool isApplicator(Keyword k)
-{
-    switch (k) {
-    case Keyword::Ref: case Keyword::DynamicRef: case Keyword::Not: case Keyword::AllOf: case Keyword::AnyOf:
-    case Keyword::OneOf: case Keyword::IfThenElse: case Keyword::PropertyNames: case Keyword::DependentSchemas:
-    case Keyword::Properties: case Keyword::PatternProperties: case Keyword::AdditionalProperties:
-    case Keyword::PrefixItems: case Keyword::Items: case Keyword::Contains: case Keyword::UnevaluatedItems:
-    case Keyword::UnevaluatedProperties:
-        return true;
-    default:
-        return false;
-    }
-}
-
 class Compiler {
 public:
     Compiler(std::shared_ptr<const DocumentStore> store, const SchemaResources& resources)
@@ -562,6 +548,20 @@ std::string fragmentSegment(std::string_view raw)
         }
     }
     return out;
+}
+
+bool isApplicator(Keyword k)
+{
+    switch (k) {
+    case Keyword::Ref: case Keyword::DynamicRef: case Keyword::Not: case Keyword::AllOf: case Keyword::AnyOf:
+    case Keyword::OneOf: case Keyword::IfThenElse: case Keyword::PropertyNames: case Keyword::DependentSchemas:
+    case Keyword::Properties: case Keyword::PatternProperties: case Keyword::AdditionalProperties:
+    case Keyword::PrefixItems: case Keyword::Items: case Keyword::Contains: case Keyword::UnevaluatedItems:
+    case Keyword::UnevaluatedProperties:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string_view keywordName(Keyword keyword)

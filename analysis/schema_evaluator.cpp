@@ -17,20 +17,6 @@ constexpr std::uint64_t kPathBudget = 8'000'000;
 // nested) would otherwise run for years on a small document.
 constexpr std::uint64_t kWorkPerPair = 64;
 
-bool isApplicatorKeyword(Keyword k)
-{
-    switch (k) {
-    case Keyword::Ref: case Keyword::DynamicRef: case Keyword::Not: case Keyword::AllOf: case Keyword::AnyOf:
-    case Keyword::OneOf: case Keyword::IfThenElse: case Keyword::PropertyNames: case Keyword::DependentSchemas:
-    case Keyword::Properties: case Keyword::PatternProperties: case Keyword::AdditionalProperties:
-    case Keyword::PrefixItems: case Keyword::Items: case Keyword::Contains: case Keyword::UnevaluatedItems:
-    case Keyword::UnevaluatedProperties:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void SchemaEvaluator::Annotations::reset(std::size_t propertyCount, std::size_t itemCount)
@@ -213,7 +199,7 @@ bool SchemaEvaluator::advance(std::size_t index)
         Frame& f = m_frames[index];
         if (f.keyword >= f.end || m_stop || (!f.collect && !f.valid)) return false;
         const CompiledKeyword& k = m_schema.keywords[f.keyword];
-        if (isApplicatorKeyword(k.kind)) {
+        if (isApplicator(k.kind)) {
             if (stepApplicator(index, k)) return true;
         } else {
             checkAssertion(index, k);
@@ -645,9 +631,10 @@ void SchemaEvaluator::record(std::size_t index, std::string_view keyword, Segmen
     Frame& f = m_frames[index];
     f.valid = false;
     if (!f.collect) return;
-    std::uint32_t location = keywordLocation(index);
+    materialize(index);
+    std::uint32_t location = m_frames[index].keywordLocation;
     if (segment != kNone) location = m_log.keywordStep(location, segment);
-    std::uint32_t instance = instanceLocation(index);
+    std::uint32_t instance = m_frames[index].instanceLocation;
     m_log.add({order, location, instance, NodeId(f.instance), keyword, std::move(message)});
     Frame& g = m_frames[index];
     ++g.failures;
@@ -670,33 +657,23 @@ void SchemaEvaluator::recordSummary(std::size_t index, std::string_view keyword,
     record(index, keyword, segment, std::move(message), order);
 }
 
-std::uint32_t SchemaEvaluator::keywordLocation(std::size_t index)
+// Writes out the locations of the frames above the last one whose locations are known.
+void SchemaEvaluator::materialize(std::size_t index)
 {
     std::size_t first = index;
     while (m_frames[first].keywordLocation == kNone) --first;
     for (std::size_t t = first + 1; t <= index; ++t) {
         Frame& g = m_frames[t];
-        std::uint32_t location = m_frames[t - 1].keywordLocation;
-        if (g.segment1 != kNone) location = m_log.keywordStep(location, g.segment1);
-        if (g.segment2 != kNone) location = m_log.keywordStep(location, g.segment2);
-        g.keywordLocation = location;
-    }
-    return m_frames[index].keywordLocation;
-}
-
-std::uint32_t SchemaEvaluator::instanceLocation(std::size_t index)
-{
-    std::size_t first = index;
-    while (m_frames[first].instanceLocation == kNone) --first;
-    for (std::size_t t = first + 1; t <= index; ++t) {
-        Frame& g = m_frames[t];
-        std::uint32_t location = m_frames[t - 1].instanceLocation;
+        const Frame& parent = m_frames[t - 1];
+        std::uint32_t keyword = parent.keywordLocation, instance = parent.instanceLocation;
+        if (g.segment1 != kNone) keyword = m_log.keywordStep(keyword, g.segment1);
+        if (g.segment2 != kNone) keyword = m_log.keywordStep(keyword, g.segment2);
         if (g.instanceStep && !(g.instance & kNameFlag))
-            location = g.stepIsIndex ? m_log.elementStep(location, g.stepIndex, NodeId(g.instance))
-                                     : m_log.memberStep(location, NodeId(g.instance));
-        g.instanceLocation = location;
+            instance = g.stepIsIndex ? m_log.elementStep(instance, g.stepIndex, NodeId(g.instance))
+                                     : m_log.memberStep(instance, NodeId(g.instance));
+        g.keywordLocation = keyword;
+        g.instanceLocation = instance;
     }
-    return m_frames[index].instanceLocation;
 }
 
 void SchemaEvaluator::failRun(std::string text)

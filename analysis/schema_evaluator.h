@@ -144,8 +144,7 @@ private:
                 std::uint64_t order);
     void recordSummary(std::size_t frame, std::string_view keyword, SegmentId segment, std::string message,
                        std::uint64_t order, std::uint32_t deepestInside);
-    std::uint32_t keywordLocation(std::size_t frame);
-    std::uint32_t instanceLocation(std::size_t frame);
+    void materialize(std::size_t frame);
     void failRun(std::string text);
 
     // Lookups made once per run.

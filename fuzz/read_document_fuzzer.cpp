@@ -1,6 +1,8 @@
 // libFuzzer target: the tolerant scanner, the tolerant parse, the error locator and
 // readDocument over arbitrary bytes, with cross-checks between them.
 
+#include "fuzz_check.h"
+
 #include "core/error_locator.h"
 #include "core/read_document.h"
 #include "core/tolerant_parse.h"
@@ -16,20 +18,9 @@
 #include <vector>
 
 using namespace zendrel;
+using zendrel::fuzz::check;
 
 namespace {
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
-}
-
-void check(bool ok, const char* what)
-{
-    if (!ok)
-        fail(what);
-}
 
 // True when `s` is well-formed WTF-8: valid UTF-8 except that surrogates may appear, but never
 // a high surrogate directly followed by a low one (that pair must be one 4-byte character).

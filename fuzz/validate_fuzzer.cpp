@@ -3,6 +3,8 @@
 // only looks for the verdict agrees with the collecting run, and every problem names the node at
 // its path. Seeds: fuzz/validate_seeds writes every schema and instance pair of the official suite.
 
+#include "fuzz_check.h"
+
 #include "analysis/schema_evaluator.h"
 #include "analysis/validation_result.h"
 #include "analysis/validation_schema.h"
@@ -17,20 +19,9 @@
 #include <unordered_set>
 
 using namespace zendrel;
+using zendrel::fuzz::check;
 
 namespace {
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
-}
-
-void check(bool ok, const char* what)
-{
-    if (!ok)
-        fail(what);
-}
 
 std::optional<DocumentStore> readValue(std::string_view text)
 {

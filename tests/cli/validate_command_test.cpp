@@ -1,37 +1,9 @@
-#include "cli_runner.h"
+// zendrel-cli validate on real files: its output lines, warnings, cap and exit statuses.
+#include "cli_folder.h"
 
-#include <gtest/gtest.h>
+#include <algorithm>
 
-#include <filesystem>
-#include <fstream>
-
-namespace fs = std::filesystem;
-using zendrel::testing::runCli;
-
-namespace {
-
-class CliValidate : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("zendrel-cli-" + std::to_string(::getpid()) + "-"
-                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-        return (m_dir / name).string();
-    }
-    zendrel::testing::CliRun run(std::vector<std::string> args) { return runCli(args, m_dir); }
-
-    fs::path m_dir;
-};
-
-} // namespace
+using CliValidate = zendrel::testing::CliFolderTest;
 
 TEST_F(CliValidate, PrintsOneTabSeparatedLinePerProblem)
 {
