@@ -10,7 +10,7 @@ namespace {
 
 // The summed length of the problems' locations a run may collect; beyond it the run stops as if
 // capped, so pathologically deep documents cannot fill the memory with paths.
-constexpr std::uint64_t kPathBudget = 8'000'000;
+constexpr std::uint64_t kPathBudget = 2'000'000;
 
 // How often, on average, a run may apply each subschema to each value. Ordinary schemas stay far
 // below; schemas whose references double the work at every level (allOf of the same $ref twice,

@@ -61,6 +61,7 @@ std::uint64_t stringValueHash(std::string_view wtf8)
 
 bool equalValues(const DocumentStore& a, NodeId x, const DocumentStore& b, NodeId y, const std::atomic<bool>* cancel)
 {
+    if (!a.isContainer(x)) return a.kind(x) == b.kind(y) && equalScalars(a, x, b, y);
     std::vector<std::pair<NodeId, NodeId>> pending{{x, y}};
     std::uint32_t ticks = 0;
     while (!pending.empty()) {

@@ -176,6 +176,18 @@ TEST(ValidationBadInput, TenThousandDeepSchemaAndDocument)
     EXPECT_EQ(recursive.diagnostics()[1].instancePath.size(), std::size_t(depth - 1));
 }
 
+TEST(ValidationBadInput, ProblemsAtEveryLevelOfADeepDocumentStopAtTheSizeOfTheirPaths)
+{
+    // 5,000 nested arrays, each failing: their paths together would hold 12.5 million steps.
+    const int depth = 5000;
+    auto v = validate(R"({"items": {"$ref": "#"}, "maxItems": 0})", std::string(depth, '[') + std::string(depth, ']'));
+    ASSERT_TRUE(v.succeeded()) << v.failure;
+    EXPECT_TRUE(v.result->overflow());
+    EXPECT_GT(v.diagnostics().size(), 500u);
+    EXPECT_LT(v.diagnostics().size(), 3000u);
+    EXPECT_TRUE(v.diagnostics()[0].instancePath.empty());
+}
+
 TEST(ValidationBadInput, CatastrophicPatternEndsTheRunQuickly)
 {
     std::string text = "\"" + std::string(40, 'a') + "!\"";
