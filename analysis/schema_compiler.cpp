@@ -50,7 +50,7 @@ public:
 
     std::string run()
     {
-        m_out->root = schemaFor(m_store.root(), m_resources.baseOf(m_store.root()), "#");
+        m_out->root = schemaFor(m_store.root(), m_resources.baseOf(m_store.root()), location(kNone, "#"));
         drain();
         // Every $dynamicAnchor of every resource is a possible target of a dynamic reference.
         std::map<std::string, NodeId> anchors(m_resources.dynamicAnchors().begin(), m_resources.dynamicAnchors().end());
@@ -58,7 +58,7 @@ public:
             if (!m_failure.empty()) break;
             std::size_t hash = uri.rfind('#');
             std::uint32_t resource = resourceIndex(uri.substr(0, hash));
-            SchemaId id = schemaFor(node, m_resources.baseOf(node), uri);
+            SchemaId id = schemaFor(node, m_resources.baseOf(node), location(kNone, uri));
             m_out->resources[resource].dynamicAnchors.emplace_back(dynamicName(uri.substr(hash + 1)), id);
             drain();
         }
@@ -72,9 +72,29 @@ private:
     struct Work {
         NodeId node;
         SchemaId id;
-        std::string location;
+        std::uint32_t location; // in m_locations
         std::string base;
     };
+    // Locations for error texts, kept as steps so a deep schema costs no quadratic copying.
+    struct LocationStep {
+        std::uint32_t parent;
+        std::string text;
+    };
+
+    std::uint32_t location(std::uint32_t parent, std::string text)
+    {
+        m_locations.push_back({parent, std::move(text)});
+        return static_cast<std::uint32_t>(m_locations.size() - 1);
+    }
+
+    std::string locationText(std::uint32_t step) const
+    {
+        std::vector<const std::string*> pieces;
+        for (; step != kNone; step = m_locations[step].parent) pieces.push_back(&m_locations[step].text);
+        std::string text;
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) text += **it;
+        return text;
+    }
 
     void drain()
     {
@@ -85,13 +105,13 @@ private:
         }
     }
 
-    SchemaId schemaFor(NodeId node, const std::string& base, std::string location)
+    SchemaId schemaFor(NodeId node, const std::string& base, std::uint32_t at)
     {
         if (auto it = m_ids.find(node); it != m_ids.end()) return it->second;
         auto id = static_cast<SchemaId>(m_out->nodes.size());
         m_out->nodes.emplace_back();
         m_ids.emplace(node, id);
-        m_pending.push_back({node, id, std::move(location), base});
+        m_pending.push_back({node, id, at, base});
         return id;
     }
 
@@ -124,16 +144,16 @@ private:
     bool fail(const Work& work, std::string_view keyword, std::string_view what)
     {
         if (!m_failure.empty()) return false;
-        m_failure = "Invalid schema at " + work.location + ": ";
+        m_failure = "Invalid schema at " + locationText(work.location) + ": ";
         m_failure += keyword.empty() ? std::string(what) : "\"" + std::string(keyword) + "\" " + std::string(what);
         return false;
     }
 
-    std::string childLocation(const Work& work, std::string_view keyword, std::string_view member, bool hasMember)
+    std::uint32_t childLocation(const Work& work, std::string_view keyword, std::string_view member, bool hasMember)
     {
-        std::string location = work.location + "/" + fragmentSegment(keyword);
-        if (hasMember) location += "/" + fragmentSegment(member);
-        return location;
+        std::string text = "/" + fragmentSegment(keyword);
+        if (hasMember) text += "/" + fragmentSegment(member);
+        return location(work.location, std::move(text));
     }
 
     std::optional<SchemaId> subschema(const Work& work, NodeId value, std::string_view keyword,
@@ -235,7 +255,7 @@ private:
         ref.text = std::string(m_store.string(value));
         auto target = m_resources.resolve(work.base, ref.text);
         if (auto* found = std::get_if<SchemaResources::Target>(&target)) {
-            ref.target = schemaFor(found->node, found->base, withoutBase(ref.text));
+            ref.target = schemaFor(found->node, found->base, location(kNone, withoutBase(ref.text)));
             std::size_t hash = ref.text.find('#');
             std::string fragment = hash == std::string::npos ? std::string() : ref.text.substr(hash + 1);
             if (kind == Keyword::DynamicRef && !fragment.empty() && fragment[0] != '/'
@@ -320,6 +340,7 @@ private:
     std::shared_ptr<CompiledSchema> m_out;
     std::unordered_map<NodeId, SchemaId> m_ids;
     std::vector<Work> m_pending;
+    std::vector<LocationStep> m_locations;
     std::unordered_map<std::string, SegmentId> m_segmentIds;
     std::unordered_map<std::string, std::uint32_t> m_resourceIds;
     std::unordered_map<std::string, std::uint32_t> m_dynamicNames;
