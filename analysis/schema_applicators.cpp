@@ -67,6 +67,19 @@ void SchemaEvaluator::finishContains(std::size_t index, const CompiledKeyword& k
     }
 }
 
+// Each dependency that failed gets its summary, unless a failure below the value lies inside any
+// of them.
+void SchemaEvaluator::finishDependentSchemas(std::size_t index, const CompiledKeyword& k)
+{
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> failed;
+    failed.swap(m_frames[index].deferred);
+    for (const auto& [child, order] : failed)
+        recordSummary(index, "dependentSchemas", k.segment,
+                      "Instance has " + quoted(m_schema.texts[m_schema.children[child].text])
+                          + " but does not match dependant schema.",
+                      order, m_frames[index].keywordDeepest);
+}
+
 bool SchemaEvaluator::stepArray(std::size_t index, const CompiledKeyword& k)
 {
     Frame& f = m_frames[index];
@@ -121,6 +134,7 @@ bool SchemaEvaluator::stepObject(std::size_t index, const CompiledKeyword& k)
             push(index, inPlace(f, c.schema, k.segment, c.segment));
             return true;
         }
+        finishDependentSchemas(index, k);
         return false;
     case Keyword::Properties:
         while (f.step < n) {

@@ -100,6 +100,7 @@ SchemaEvaluator::Frame& SchemaEvaluator::prepare(std::size_t parent, const Child
     f.failures = 0;
     f.deepest = 0;
     f.anchorsSet = false;
+    f.deferred.clear();
     if (parent == kNone) {
         f.keywordLocation = f.instanceLocation = FailureLog::kRootStep;
         f.instanceDepth = f.keywordDepth = 0;
@@ -427,8 +428,10 @@ void SchemaEvaluator::childDone(std::size_t index, const CompiledKeyword& k, con
         message = f.matches ? "Instance does not match \"then\" schema." : "Instance does not match \"else\" schema.";
         break;
     case Keyword::DependentSchemas:
-        message = "Instance has " + quoted(m_schema.texts[m_schema.children[f.aux].text]) + " but does not match dependant schema.";
-        break;
+        // Kept until the keyword ends: a more precise failure under any dependency replaces them all.
+        f.valid = false;
+        f.deferred.emplace_back(f.aux, f.childOrder);
+        return;
     case Keyword::Properties: message = "Property " + member() + " does not match schema."; break;
     case Keyword::PatternProperties:
         message = "Property " + member() + " matches pattern " + quoted(m_schema.texts[m_schema.children[f.aux].text])

@@ -85,6 +85,7 @@ private:
         std::uint32_t deepest = 0;  // deepest of them: instance depth + 1; 0 = none
         Annotations seen;
         Annotations pending;        // oneOf: the passing branches' annotations
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> deferred; // dependentSchemas: (child, order)
     };
 
     struct ChildSpec {
@@ -126,6 +127,7 @@ private:
     bool stepContains(std::size_t frame, const CompiledKeyword& k);
     void finishBranches(std::size_t frame, const CompiledKeyword& k);
     void finishContains(std::size_t frame, const CompiledKeyword& k);
+    void finishDependentSchemas(std::size_t frame, const CompiledKeyword& k);
 
     // Assertions (schema_assertions.cpp); false when the value fails (failures recorded if collecting).
     bool checkAssertion(std::size_t frame, const CompiledKeyword& k);

@@ -93,6 +93,9 @@ const Case kCases[] = {
     {R"({"dependentSchemas":{"a":{"required":["b"]}}})", R"({"a":1})",
      "$\tdependentSchemas\t#/dependentSchemas\tInstance has \"a\" but does not match dependant schema.\n"
      "$\trequired\t#/dependentSchemas/a/required\tInstance does not have required property \"b\".\n"},
+    {R"({"dependentSchemas":{"a":{"required":["b"]},"c":{"properties":{"x":{"type":"number"}}}}})", R"({"a":1,"c":1,"x":"s"})",
+     "$\trequired\t#/dependentSchemas/a/required\tInstance does not have required property \"b\".\n"
+     "x\ttype\t#/dependentSchemas/c/properties/x/type\tInstance type \"string\" is invalid. Expected \"number\".\n"},
     {R"({"contains":{"type":"string"}})", "[]",
      "$\tcontains\t#/contains\tArray is empty. It must contain at least one item matching the schema.\n"},
     {R"({"contains":{"type":"string"}})", "[1, 2]", "$\tcontains\t#/contains\tArray does not contain item matching schema.\n"},
