@@ -7,10 +7,9 @@
 // cancelled run takes to return.
 
 #include "analysis/validation_run.h"
-#include "core/read_document.h"
-#include "host/document_files.h"
 
 #include "bench_clock.h"
+#include "bench_phase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,9 +18,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <time.h>
 
 using zendrel::bench::Clock;
+using zendrel::bench::cpuMs;
 using zendrel::bench::msSince;
 
 namespace {
@@ -74,37 +73,16 @@ const char* const kRecordsSchema = R"({
 // Every record fails: no sku matches.
 const char* const kFailingSchema = R"({"properties": {"records": {"items": {"properties": {"sku": {"format": "email"}}}}}})";
 
-std::uint64_t statusField(const char* name)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(name, 0) == 0) return std::stoull(line.substr(std::string(name).size())) * 1024;
-    return 0;
-}
-
-// Resets the peak resident size (Linux), so the next peak is the validation's own.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// Processor time of this process: steadier than the wall clock on a loaded machine.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 struct Timed {
     double ms = 0;
     double cpu = 0;
-    std::uint64_t extraBytes = 0;
+    unsigned long long extraBytes = 0;
     std::string outcome;
 };
 
 Timed validate(const std::shared_ptr<const zendrel::ValidationSchema>& schema, const zendrel::DocumentStore& store)
 {
-    resetPeak();
-    std::uint64_t before = statusField("VmRSS:");
+    zendrel::bench::PhaseMemory memory;
     auto t = Clock::now();
     double c = cpuMs();
     zendrel::ValidationRun run(1, schema, store);
@@ -112,7 +90,7 @@ Timed validate(const std::shared_ptr<const zendrel::ValidationSchema>& schema, c
     Timed timed;
     timed.ms = msSince(t);
     timed.cpu = cpuMs() - c;
-    timed.extraBytes = statusField("VmHWM:") - std::min(before, statusField("VmHWM:"));
+    timed.extraBytes = memory.added();
     if (state == zendrel::ValidationRun::State::Succeeded)
         timed.outcome = std::to_string(run.result()->diagnostics().size()) + (run.result()->overflow() ? "+" : "") + " problems";
     else
@@ -153,14 +131,9 @@ int main(int argc, char** argv)
 
     auto t0 = Clock::now();
     double c0 = cpuMs();
-    auto read = zendrel::files::readDoc(in);
-    if (!read) { std::fprintf(stderr, "%s\n", read.error().c_str()); return 2; }
-    zendrel::ReadResult doc = zendrel::readDocument(std::filesystem::path(in).filename().string(), read.value().text);
+    const zendrel::DocumentStore store = zendrel::bench::readForBench(in);
     double openMs = msSince(t0), openCpu = cpuMs() - c0;
-    if (!doc.store) { std::fprintf(stderr, "%s\n", doc.error->text().c_str()); return 1; }
-    read.value().text.reset();
-    const zendrel::DocumentStore& store = *doc.store;
-    std::uint64_t openRss = statusField("VmRSS:");
+    unsigned long long openRss = zendrel::bench::statusBytes("VmRSS");
 
     auto t1 = Clock::now();
     auto schema = zendrel::ValidationSchema::fromText(schemaText);
@@ -175,7 +148,7 @@ int main(int argc, char** argv)
     double bytes = double(store.text().size());
     std::printf("validate_bench %s bytes=%.0f values=%zu open_ms=%.0f (cpu %.0f) open_rss=%llu compile_ms=%.1f\n",
                 std::filesystem::path(in).filename().c_str(), bytes, store.valueCount(), openMs, openCpu,
-                static_cast<unsigned long long>(openRss), compileMs);
+                openRss, compileMs);
     std::printf("  records schema: validate_ms=%.0f (cpu %.0f, %.2fx open) extra_memory=%.3fx_file (%s)\n", valid.ms,
                 valid.cpu, valid.cpu / openCpu, double(valid.extraBytes) / bytes, valid.outcome.c_str());
     std::printf("  failing schema: validate_ms=%.0f (cpu %.0f) extra_memory=%.4fx_file (%s)\n", capped.ms, capped.cpu,
