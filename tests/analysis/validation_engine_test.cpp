@@ -230,8 +230,7 @@ TEST(ValidationDynamicReference, LocalDynamicReferenceFollowsTheDynamicScope)
 TEST(ValidationRunObject, RunsOnAnotherThreadAndReportsThroughItsCallbacks)
 {
     auto schema = schemaOf(R"({"items": {"type": "number"}})");
-    ReadResult read = readDocument("d.json", "[1, \"x\", 3]");
-    const DocumentStore& store = *read.store;
+    const DocumentStore store = zendrel::testing::parseJson("[1, \"x\", 3]");
     ValidationRun run(7, schema, store);
     std::vector<std::string> events;
     std::thread worker([&] {
@@ -256,10 +255,10 @@ TEST(ValidationRunObject, CancelStopsARunWithoutAnAnswer)
     std::string document = "[";
     for (int i = 0; i < 300000; ++i) document += i ? ",{\"a\":[1,2,3],\"b\":\"text\"}" : "{\"a\":[1,2,3],\"b\":\"text\"}";
     document += "]";
-    ReadResult read = readDocument("d.json", document);
+    const DocumentStore store = zendrel::testing::parseJson(document);
     auto schema = schemaOf(R"({"items": {"properties": {"a": {"items": {"anyOf": [{"type": "string"}, {"type": "number"}]}},
                                                           "b": {"pattern": "^t"}}}})");
-    ValidationRun run(1, schema, *read.store);
+    ValidationRun run(1, schema, store);
     std::atomic<bool> answered{false};
     std::atomic<bool> started{false};
     std::thread worker([&] {

@@ -7,6 +7,7 @@
 #include "analysis/validation_run.h"
 #include "core/read_document.h"
 #include "core/text_forms.h"
+#include "support/parse_json.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,7 @@ std::string slurp(const std::filesystem::path& path)
 
 DocumentStore readOwnDocument(const DocumentStore& from, NodeId node)
 {
-    ReadResult read = readDocument("value.json", jsonText(from, node));
-    return std::move(*read.store);
+    return zendrel::testing::parseJson(jsonText(from, node));
 }
 
 // A metaschema other than the standard one would decide the vocabularies; it is not bundled.

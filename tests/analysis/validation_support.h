@@ -2,7 +2,7 @@
 // Runs the real validation engine on a schema text and a document text, for the validation tests.
 
 #include "analysis/validation_run.h"
-#include "core/read_document.h"
+#include "support/parse_json.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +35,8 @@ inline Validation validate(std::string_view schemaText, std::string_view documen
 {
     Validation v;
     v.schema = schemaOf(schemaText);
-    ReadResult read = readDocument("document.json", documentText);
-    EXPECT_TRUE(read.store) << documentText;
-    if (!v.schema || !read.store) return v;
-    v.document = std::make_shared<DocumentStore>(std::move(*read.store));
+    v.document = std::make_shared<DocumentStore>(parseJson(std::string(documentText)));
+    if (!v.schema) return v;
     ValidationRun run(1, v.schema, *v.document, cap);
     v.state = run.start();
     v.result = run.result();
