@@ -34,9 +34,9 @@ bool SchemaEvaluator::stepContains(std::size_t index, const CompiledKeyword& k)
     }
     if (f.step < n) {
         f.aux = f.step++;
-        ChildSpec spec = below(f, k.a, f.aux, k.segment);
-        spec.collect = false;
-        push(index, spec);
+        ChildSpec sub = below(f, k.a, f.aux, k.segment);
+        sub.collect = false;
+        push(index, sub);
         return true;
     }
     finishContains(index, k);
@@ -119,9 +119,9 @@ bool SchemaEvaluator::stepObject(std::size_t index, const CompiledKeyword& k)
     case Keyword::PropertyNames:
         if (f.step < n) {
             f.aux = f.step++;
-            ChildSpec spec{k.a, kNameFlag | m_store.keyId(m_store.child(object, f.aux)), k.segment};
-            spec.collect = false;
-            push(index, spec);
+            ChildSpec sub{k.a, kNameFlag | m_store.keyId(m_store.child(object, f.aux)), k.segment};
+            sub.collect = false;
+            push(index, sub);
             return true;
         }
         return false;

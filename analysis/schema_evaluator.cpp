@@ -64,9 +64,9 @@ SchemaEvaluator::Status SchemaEvaluator::run(NodeId root, bool collect)
     m_log.setRootNode(root);
     m_frames.resize(std::max<std::size_t>(m_frames.size(), 64));
     m_workLimit = kWorkPerPair * (m_schema.nodes.size() + 1) * (m_store.valueCount() + 1) + 1'000'000;
-    ChildSpec spec{m_schema.root, root};
-    spec.collect = collect;
-    push(kNone, spec);
+    ChildSpec sub{m_schema.root, root};
+    sub.collect = collect;
+    push(kNone, sub);
     while (m_depth > 0) {
         if (cancelled()) return Status::Cancelled;
         if (advance(m_depth - 1)) continue;
@@ -76,26 +76,26 @@ SchemaEvaluator::Status SchemaEvaluator::run(NodeId root, bool collect)
     return Status::Finished;
 }
 
-SchemaEvaluator::Frame& SchemaEvaluator::prepare(std::size_t parent, const ChildSpec& spec)
+SchemaEvaluator::Frame& SchemaEvaluator::prepare(std::size_t parent, const ChildSpec& sub)
 {
     if (m_depth == m_frames.size()) m_frames.emplace_back();
     Frame& f = m_frames[m_depth];
-    const SchemaNode& node = m_schema.nodes[spec.schema];
-    f.schema = spec.schema;
-    f.instance = spec.instance;
+    const SchemaNode& node = m_schema.nodes[sub.schema];
+    f.schema = sub.schema;
+    f.instance = sub.instance;
     f.keyword = node.firstKeyword;
     f.end = node.kind == SchemaNode::Kind::Object ? node.firstKeyword + node.keywordCount : node.firstKeyword;
     f.step = f.phase = f.matches = 0;
     f.aux = f.aux2 = kNone;
     f.started = false;
     f.keywordDeepest = 0;
-    f.segment1 = spec.segment1;
-    f.segment2 = spec.segment2;
-    f.instanceStep = spec.instanceStep;
-    f.stepIsIndex = spec.stepIsIndex;
-    f.stepIndex = spec.index;
+    f.segment1 = sub.segment1;
+    f.segment2 = sub.segment2;
+    f.instanceStep = sub.instanceStep;
+    f.stepIsIndex = sub.stepIsIndex;
+    f.stepIndex = sub.index;
     f.resource = node.resource;
-    f.collect = spec.collect;
+    f.collect = sub.collect;
     f.valid = true;
     f.failures = 0;
     f.deepest = 0;
@@ -107,10 +107,10 @@ SchemaEvaluator::Frame& SchemaEvaluator::prepare(std::size_t parent, const Child
     } else {
         const Frame& p = m_frames[parent];
         f.keywordLocation = f.instanceLocation = kNone;
-        f.instanceDepth = p.instanceDepth + (spec.instanceStep ? 1 : 0);
-        f.keywordDepth = p.keywordDepth + (spec.segment1 != kNone) + (spec.segment2 != kNone);
+        f.instanceDepth = p.instanceDepth + (sub.instanceStep ? 1 : 0);
+        f.keywordDepth = p.keywordDepth + (sub.segment1 != kNone) + (sub.segment2 != kNone);
     }
-    f.track = spec.track || node.unevaluated;
+    f.track = sub.track || node.unevaluated;
     return f;
 }
 
@@ -123,33 +123,33 @@ bool SchemaEvaluator::passesAssertions(std::size_t slot)
     return true;
 }
 
-void SchemaEvaluator::push(std::size_t parent, const ChildSpec& spec)
+void SchemaEvaluator::push(std::size_t parent, const ChildSpec& sub)
 {
     if (++m_work > m_workLimit) {
         failRun("The schema applies its subschemas to the same values over and over (references that multiply "
                 "at every level); the run was stopped.");
         return;
     }
-    const SchemaNode& node = m_schema.nodes[spec.schema];
+    const SchemaNode& node = m_schema.nodes[sub.schema];
     if (parent != kNone && node.assertionsOnly) {
         // A subschema without applicators is tested in place, without a frame of its own; only a
         // failure that must be explained is evaluated again as a frame that records it.
         if (m_depth == m_frames.size()) m_frames.emplace_back();
         Frame& f = m_frames[m_depth];
-        f.schema = spec.schema;
-        f.instance = spec.instance;
+        f.schema = sub.schema;
+        f.instance = sub.instance;
         f.keyword = node.firstKeyword;
         f.end = node.firstKeyword + node.keywordCount;
         f.collect = false;
         f.failures = f.deepest = 0;
         f.valid = passesAssertions(m_depth);
-        if (f.valid || !spec.collect) {
+        if (f.valid || !sub.collect) {
             f.track = false;
             childDone(parent, m_schema.keywords[m_frames[parent].keyword], m_frames[m_depth]);
             return;
         }
     }
-    Frame& f = prepare(parent, spec);
+    Frame& f = prepare(parent, sub);
     if (f.track) {
         ValueKind kind = kindOf(f.instance);
         f.seen.reset(kind == ValueKind::Object ? sizeOf(f.instance) : 0, kind == ValueKind::Array ? sizeOf(f.instance) : 0);
@@ -216,21 +216,21 @@ bool SchemaEvaluator::advance(std::size_t index)
 
 SchemaEvaluator::ChildSpec SchemaEvaluator::inPlace(const Frame& f, SchemaId schema, SegmentId s1, SegmentId s2) const
 {
-    ChildSpec spec{schema, f.instance, s1, s2};
-    spec.collect = f.collect;
-    spec.track = f.track;
-    return spec;
+    ChildSpec sub{schema, f.instance, s1, s2};
+    sub.collect = f.collect;
+    sub.track = f.track;
+    return sub;
 }
 
 SchemaEvaluator::ChildSpec SchemaEvaluator::below(const Frame& f, SchemaId schema, std::size_t index, SegmentId s1,
                                                   SegmentId s2) const
 {
-    ChildSpec spec{schema, childOf(f.instance, index), s1, s2};
-    spec.instanceStep = true;
-    spec.stepIsIndex = kindOf(f.instance) == ValueKind::Array;
-    spec.index = static_cast<std::uint32_t>(index);
-    spec.collect = f.collect;
-    return spec;
+    ChildSpec sub{schema, childOf(f.instance, index), s1, s2};
+    sub.instanceStep = true;
+    sub.stepIsIndex = kindOf(f.instance) == ValueKind::Array;
+    sub.index = static_cast<std::uint32_t>(index);
+    sub.collect = f.collect;
+    return sub;
 }
 
 bool SchemaEvaluator::stepApplicator(std::size_t index, const CompiledKeyword& k)
@@ -288,12 +288,12 @@ bool SchemaEvaluator::stepBranches(std::size_t index, const CompiledKeyword& k)
             || (k.kind == Keyword::OneOf && f.phase == 0 && f.matches > 1 && !f.collect);
         if (f.step < k.count && !enough) {
             const SchemaChild& c = m_schema.children[k.first + f.step++];
-            ChildSpec spec = inPlace(f, c.schema, k.segment, c.segment);
+            ChildSpec sub = inPlace(f, c.schema, k.segment, c.segment);
             if (!all) {
-                spec.collect = f.phase == 1;
-                spec.track = f.phase == 0 && f.track;
+                sub.collect = f.phase == 1;
+                sub.track = f.phase == 0 && f.track;
             }
-            push(index, spec);
+            push(index, sub);
             return true;
         }
         if (!all && f.phase == 0 && f.matches == 0 && f.collect) {
@@ -340,16 +340,16 @@ bool SchemaEvaluator::stepConditional(std::size_t index, const CompiledKeyword& 
     if (k.kind == Keyword::Not) {
         if (f.started) return false;
         f.started = true;
-        ChildSpec spec = inPlace(f, k.a, k.segment);
-        spec.collect = spec.track = false;
-        push(index, spec);
+        ChildSpec sub = inPlace(f, k.a, k.segment);
+        sub.collect = sub.track = false;
+        push(index, sub);
         return true;
     }
     if (f.phase == 0) {
         f.phase = 1;
-        ChildSpec spec = inPlace(f, k.a, k.segment);
-        spec.collect = false;
-        push(index, spec);
+        ChildSpec sub = inPlace(f, k.a, k.segment);
+        sub.collect = false;
+        push(index, sub);
         return true;
     }
     if (f.phase == 1) {

@@ -106,8 +106,8 @@ private:
     NodeId childOf(Instance v, std::size_t i) const { return m_store.child(NodeId(v), i); }
 
     // The driver.
-    void push(std::size_t parent, const ChildSpec& spec);
-    Frame& prepare(std::size_t parent, const ChildSpec& spec);
+    void push(std::size_t parent, const ChildSpec& sub);
+    Frame& prepare(std::size_t parent, const ChildSpec& sub);
     bool passesAssertions(std::size_t slot);
     bool onStack(SchemaId schema, Instance instance) const;
     bool advance(std::size_t frame);

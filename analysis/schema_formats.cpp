@@ -177,16 +177,16 @@ bool isVarName(std::string_view name)
     return true;
 }
 
-bool isVarSpec(std::string_view spec)
+bool isVarSpec(std::string_view varspec)
 {
-    if (!spec.empty() && spec.back() == '*') return isVarName(spec.substr(0, spec.size() - 1));
-    std::size_t colon = spec.find(':');
-    if (colon == std::string_view::npos) return isVarName(spec);
-    std::string_view length = spec.substr(colon + 1);
+    if (!varspec.empty() && varspec.back() == '*') return isVarName(varspec.substr(0, varspec.size() - 1));
+    std::size_t colon = varspec.find(':');
+    if (colon == std::string_view::npos) return isVarName(varspec);
+    std::string_view length = varspec.substr(colon + 1);
     if (length.empty() || length.size() > 4 || length[0] == '0') return false;
     for (char c : length)
         if (!isDigit(c)) return false;
-    return isVarName(spec.substr(0, colon));
+    return isVarName(varspec.substr(0, colon));
 }
 
 bool isUriTemplate(std::string_view s)
