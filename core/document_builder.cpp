@@ -56,17 +56,43 @@ inline bool readHex4(const char* p, const char* end, unsigned& out)
     return true;
 }
 
-// Decodes the escapes of a string body [p, end) that is known to be well formed up to its
-// closing quote; returns the position of the closing quote, or nullptr on a bad escape or a
-// raw control character.
-const char* decodeString(const char* p, const char* end, std::string& out)
+// The closing quote of a string body starting at `p`, stepping over escapes; nullptr when the
+// text ends first or a raw control character comes before it.
+const char* findClosingQuote(const char* p, const char* end)
 {
-    while (p < end) {
+    for (;;) {
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (hasStringSpecial(w)) break;
+            p += 8;
+        }
+        if (p >= end) return nullptr;
         char c = *p;
         if (c == '"') return p;
         if (static_cast<unsigned char>(c) < 0x20) return nullptr;
-        if (c != '\\') { out.push_back(c); ++p; continue; }
-        if (++p >= end) return nullptr;
+        p += c == '\\' ? 2 : 1;
+    }
+}
+
+// Decodes a string body that starts at `start` and holds its first escape at `p`, appending it
+// to `out`; returns the position of the closing quote, or nullptr on a bad escape or a raw
+// control character. The body is measured first and copied in runs between escapes, so a huge
+// string costs one allocation and about one pass, however many escapes it holds.
+const char* decodeString(const char* start, const char* p, const char* end, std::string& out)
+{
+    const char* close = findClosingQuote(p, end);
+    if (!close) return nullptr;
+    out.reserve(out.size() + std::size_t(close - start));
+    out.append(start, p);
+    while (p < close) {
+        const char* slash = static_cast<const char*>(std::memchr(p, '\\', std::size_t(close - p)));
+        if (!slash) {
+            out.append(p, close);
+            break;
+        }
+        out.append(p, slash);
+        p = slash + 1; // an escape never ends at the closing quote: that quote would be escaped
         switch (*p++) {
         case '"': out.push_back('"'); break;
         case '\\': out.push_back('\\'); break;
@@ -78,11 +104,11 @@ const char* decodeString(const char* p, const char* end, std::string& out)
         case 't': out.push_back('\t'); break;
         case 'u': {
             unsigned cp;
-            if (!readHex4(p, end, cp)) return nullptr;
+            if (!readHex4(p, close, cp)) return nullptr;
             p += 4;
             unsigned low;
-            if (cp >= 0xD800 && cp < 0xDC00 && end - p >= 6 && p[0] == '\\' && p[1] == 'u'
-                && readHex4(p + 2, end, low) && low >= 0xDC00 && low < 0xE000) {
+            if (cp >= 0xD800 && cp < 0xDC00 && close - p >= 6 && p[0] == '\\' && p[1] == 'u'
+                && readHex4(p + 2, close, low) && low >= 0xDC00 && low < 0xE000) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 p += 6;
             }
@@ -92,7 +118,7 @@ const char* decodeString(const char* p, const char* end, std::string& out)
         default: return nullptr;
         }
     }
-    return nullptr;
+    return close;
 }
 
 // A literal beyond the double range: an infinity when it is too large, a zero when too small.
@@ -129,10 +155,13 @@ DocumentBuilder::DocumentBuilder(Text source)
     m_base = source ? source->data() : nullptr;
     std::fill(std::begin(m_keyGuess), std::end(m_keyGuess), kNoKey);
     std::size_t size = source ? source->size() : 0;
-    // No text of n bytes holds more than n / 2 + 1 values; reserving that much address space
-    // (committed only as it is written) means the arrays never move while they grow.
-    m_store.m_nodes.reserveFixed(size / 2 + 2);
-    m_scratch.reserveFixed(size / 2 + 2);
+    // No text of n bytes holds more than n / 2 + 1 values, but typical documents spend 10 to
+    // 20 bytes on a value, and the scratch stack only holds the open containers' children.
+    // Reserving for the typical case (address space, committed only as it is written) keeps the
+    // arrays in place for nearly every document without claiming 16 times the text up front.
+    const std::size_t mostValues = size / 2 + 2;
+    m_store.m_nodes.reserve(size / 8 + 1024, mostValues);
+    m_scratch.reserve(size / 16 + 1024, mostValues);
     m_store.m_text = source;
     m_store.m_valueSource = std::move(source);
 }
@@ -173,16 +202,15 @@ const char* DocumentBuilder::readString(const char* p, const char* end, bool isK
     }
     if (*p != '\\') return nullptr; // raw control character
     if (isKey) {
-        m_decoded.assign(start, p);
-        const char* close = decodeString(p, end, m_decoded);
+        m_decoded.clear();
+        const char* close = decodeString(start, p, end, m_decoded);
         if (!close) return nullptr;
         m_pendingKey = internKey(m_decoded);
         return close + 1;
     }
     std::string& arena = m_store.m_arena;
     std::size_t offset = arena.size();
-    arena.append(start, p);
-    const char* close = decodeString(p, end, arena);
+    const char* close = decodeString(start, p, end, arena);
     if (!close) return nullptr;
     m_scratch.push_back(Node::string(m_pendingKey, offset, arena.size() - offset, true));
     return close + 1;

@@ -33,6 +33,8 @@ public:
     std::int64_t indexValue(KeyId id) const { return m_indexValue[id]; }
     std::size_t size() const { return m_indexValue.size(); }
     std::size_t memoryBytes() const;
+    // The most slots a lookup of a stored key visits: small unless keys pile up on one slot.
+    std::size_t longestProbe() const;
 
 private:
     void rehash(std::size_t slots);

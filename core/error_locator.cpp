@@ -1,7 +1,6 @@
 #include "core/error_locator.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace zendrel {
 
@@ -18,11 +17,6 @@ public:
     std::optional<std::pair<ParseErrorCode, std::size_t>> m_error;
 };
 
-int clampToInt(std::size_t n)
-{
-    return static_cast<int>(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
-}
-
 } // namespace
 
 std::optional<std::pair<ParseErrorCode, std::size_t>> firstTolerantError(std::string_view text)
@@ -32,7 +26,7 @@ std::optional<std::pair<ParseErrorCode, std::size_t>> firstTolerantError(std::st
     return sink.m_error;
 }
 
-int utf16ColumnOf(std::string_view text, std::size_t byteOffset)
+std::int64_t utf16ColumnOf(std::string_view text, std::size_t byteOffset)
 {
     byteOffset = std::min(byteOffset, text.size());
     const std::size_t lastLf = text.substr(0, byteOffset).rfind('\n');
@@ -43,7 +37,7 @@ int utf16ColumnOf(std::string_view text, std::size_t byteOffset)
         if ((c & 0xC0) != 0x80) // every character but its continuation bytes
             units += c >= 0xF0 ? 2 : 1;
     }
-    return clampToInt(units + 1);
+    return static_cast<std::int64_t>(units + 1);
 }
 
 ParseError parseErrorAt(std::string_view text, ParseErrorCode code, std::size_t byteOffset)
@@ -51,7 +45,7 @@ ParseError parseErrorAt(std::string_view text, ParseErrorCode code, std::size_t 
     byteOffset = std::min(byteOffset, text.size());
     ParseError error;
     const auto lfs = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byteOffset), '\n');
-    error.line = clampToInt(static_cast<std::size_t>(lfs) + 1);
+    error.line = static_cast<std::int64_t>(lfs) + 1;
     error.column = utf16ColumnOf(text, byteOffset);
     error.message = std::string(errorCodeName(code));
     return error;

@@ -6,6 +6,7 @@
 #include "core/tolerant_parse.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -18,7 +19,7 @@ std::optional<std::pair<ParseErrorCode, std::size_t>> firstTolerantError(std::st
 
 // 1-based column of `byteOffset`: the UTF-16 code units from just after the last LF before it
 // (or the start of text) up to it, plus 1. A character beyond U+FFFF counts 2.
-int utf16ColumnOf(std::string_view text, std::size_t byteOffset);
+std::int64_t utf16ColumnOf(std::string_view text, std::size_t byteOffset);
 
 // Line (1 + LFs before the offset), column (utf16ColumnOf) and code name of a located error.
 ParseError parseErrorAt(std::string_view text, ParseErrorCode code, std::size_t byteOffset);

@@ -1,27 +1,12 @@
 #include "core/document_store.h"
+#include "core/keyed_hash.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zendrel {
 
 namespace {
-
-std::uint64_t hashBytes(std::string_view s)
-{
-    // FNV-1a over 8-byte words with a final mix: keys are short, this is quick and spreads well.
-    std::uint64_t h = 0xcbf29ce484222325ull ^ s.size();
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = (h ^ w) * 0x100000001b3ull;
-        h ^= h >> 29;
-    }
-    for (; i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3ull;
-    h ^= h >> 32;
-    h *= 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
-}
 
 // The integer value of an index-like key (canonical decimal 0..4294967294), or -1.
 std::int64_t indexLikeValue(std::string_view s)
@@ -38,6 +23,8 @@ std::int64_t indexLikeValue(std::string_view s)
 
 } // namespace
 
+// Keys are hashed with a per-process secret: keys crafted to share slots would otherwise make
+// interning quadratic.
 std::size_t KeyTable::slotOf(std::string_view key, std::uint64_t hash) const
 {
     std::size_t mask = m_slots.size() - 1;
@@ -58,7 +45,7 @@ void KeyTable::rehash(std::size_t slots)
     m_slotHash.assign(slots, 0);
     for (std::uint32_t entry : old) {
         if (!entry) continue;
-        std::uint64_t h = hashBytes(text(entry - 1));
+        std::uint64_t h = keyedHash(text(entry - 1));
         std::size_t i = slotOf(text(entry - 1), h);
         m_slots[i] = entry;
         m_slotHash[i] = static_cast<std::uint32_t>(h >> 32);
@@ -68,7 +55,7 @@ void KeyTable::rehash(std::size_t slots)
 KeyId KeyTable::intern(std::string_view key)
 {
     if ((m_indexValue.size() + 1) * 2 > m_slots.size()) rehash(m_slots.empty() ? 256 : m_slots.size() * 2);
-    std::uint64_t h = hashBytes(key);
+    std::uint64_t h = keyedHash(key);
     std::size_t i = slotOf(key, h);
     if (m_slots[i]) return m_slots[i] - 1;
     auto id = static_cast<KeyId>(m_indexValue.size());
@@ -83,9 +70,20 @@ KeyId KeyTable::intern(std::string_view key)
 std::optional<KeyId> KeyTable::find(std::string_view key) const
 {
     if (m_slots.empty()) return std::nullopt;
-    std::size_t i = slotOf(key, hashBytes(key));
+    std::size_t i = slotOf(key, keyedHash(key));
     if (!m_slots[i]) return std::nullopt;
     return m_slots[i] - 1;
+}
+
+std::size_t KeyTable::longestProbe() const
+{
+    std::size_t mask = m_slots.size() - 1, longest = 0;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (!m_slots[i]) continue;
+        std::size_t home = keyedHash(text(m_slots[i] - 1)) & mask;
+        longest = std::max(longest, ((i - home) & mask) + 1);
+    }
+    return longest;
 }
 
 std::size_t KeyTable::memoryBytes() const

@@ -1,38 +1,174 @@
 #include "core/node_array.h"
 
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#elif defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace zendrel::detail {
 
-void* reserveAddressSpace(std::size_t bytes)
+namespace {
+
+// Below this a reservation is not worth its own mapping.
+constexpr std::size_t kSmallestRegion = std::size_t(64) << 10;
+
+std::size_t pageSize()
 {
-#if defined(__unix__) || defined(__APPLE__)
-    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
-#ifdef MAP_NORESERVE
-    flags |= MAP_NORESERVE;
-#endif
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    if (bytes >= (std::size_t(4) << 20)) ::madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-    return p;
+#if defined(_WIN32)
+    SYSTEM_INFO info;
+    ::GetSystemInfo(&info);
+    return info.dwAllocationGranularity;
+#elif defined(__unix__) || defined(__APPLE__)
+    static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return size;
 #else
-    (void)bytes;
-    return nullptr; // growing by copying still works everywhere
+    return 4096;
 #endif
 }
 
-void releaseAddressSpace(void* p, std::size_t bytes)
+std::size_t roundUp(std::size_t bytes)
 {
-#if defined(__unix__) || defined(__APPLE__)
-    if (p) ::munmap(p, bytes);
-#else
-    (void)p;
-    (void)bytes;
+    std::size_t page = pageSize();
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+#if defined(_WIN32)
+
+// Address space costs nothing on 64-bit Windows, but committed memory counts against the
+// commit limit from the moment it is committed: reserve for the worst case, commit as used.
+bool reserveRegion(Region& region, std::size_t expectedBytes, std::size_t maxBytes)
+{
+    for (std::size_t bytes : {maxBytes, expectedBytes}) {
+        bytes = roundUp(std::max(bytes, kSmallestRegion));
+        if (void* p = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS)) {
+            region = Region{p, bytes, 0};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool commitRegion(Region& region, std::size_t bytes)
+{
+    if (bytes <= region.committed) return true;
+    // Commit in doubling steps so a growing array asks rarely.
+    std::size_t target = std::min(region.reserved, roundUp(std::max({bytes, region.committed * 2, std::size_t(2) << 20})));
+    char* from = static_cast<char*>(region.base) + region.committed;
+    if (!::VirtualAlloc(from, target - region.committed, MEM_COMMIT, PAGE_READWRITE)) {
+        target = roundUp(bytes); // the doubling step may be what the commit limit refused
+        if (!::VirtualAlloc(from, target - region.committed, MEM_COMMIT, PAGE_READWRITE)) return false;
+    }
+    region.committed = target;
+    return true;
+}
+
+bool growRegion(Region& region, std::size_t bytes, std::size_t used)
+{
+    Region grown;
+    if (!reserveRegion(grown, std::max(bytes, region.reserved * 2), std::max(bytes, region.reserved * 2))) return false;
+    if (!commitRegion(grown, std::max(bytes, used))) {
+        releaseRegion(grown);
+        return false;
+    }
+    std::memcpy(grown.base, region.base, used);
+    releaseRegion(region);
+    region = grown;
+    return true;
+}
+
+void releaseRegion(Region& region)
+{
+    if (region.base) ::VirtualFree(region.base, 0, MEM_RELEASE);
+    region = {};
+}
+
+#elif defined(__unix__) || defined(__APPLE__)
+
+namespace {
+
+void* mapAnonymous(std::size_t bytes)
+{
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_NORESERVE
+    flags |= MAP_NORESERVE; // pages are committed by the kernel as they are first written
+#endif
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    if (bytes >= (std::size_t(4) << 20)) ::madvise(p, bytes, MADV_HUGEPAGE);
 #endif
 }
+
+} // namespace
+
+// Address space counts against RLIMIT_AS (and against the commit limit when overcommit is
+// off), so only what the document will probably need is reserved; a refused reservation is
+// tried smaller, down to nothing, because growing works from any size.
+bool reserveRegion(Region& region, std::size_t expectedBytes, std::size_t)
+{
+    for (std::size_t bytes = roundUp(std::max(expectedBytes, kSmallestRegion)); bytes >= kSmallestRegion;
+         bytes = roundUp(bytes / 2)) {
+        if (void* p = mapAnonymous(bytes)) {
+            adviseHugePages(p, bytes);
+            region = Region{p, bytes, bytes};
+            return true;
+        }
+        if (bytes == kSmallestRegion) break;
+    }
+    return false;
+}
+
+bool commitRegion(Region& region, std::size_t bytes)
+{
+    return bytes <= region.committed;
+}
+
+bool growRegion(Region& region, std::size_t bytes, std::size_t used)
+{
+    std::size_t target = roundUp(std::max(bytes, region.reserved * 2));
+#if defined(__linux__)
+    // Moving the page tables instead of the pages: growing costs nothing per byte held.
+    void* p = ::mremap(region.base, region.reserved, target, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) {
+        target = roundUp(bytes); // the doubling may be what was refused
+        p = ::mremap(region.base, region.reserved, target, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) return false;
+    }
+    adviseHugePages(p, target);
+#else
+    void* p = mapAnonymous(target);
+    if (!p) return false;
+    std::memcpy(p, region.base, used);
+    ::munmap(region.base, region.reserved);
+#endif
+    (void)used;
+    region = Region{p, target, target};
+    return true;
+}
+
+void releaseRegion(Region& region)
+{
+    if (region.base) ::munmap(region.base, region.reserved);
+    region = {};
+}
+
+#else
+
+bool reserveRegion(Region&, std::size_t, std::size_t) { return false; } // heap growth still works
+bool commitRegion(Region& region, std::size_t bytes) { return bytes <= region.committed; }
+bool growRegion(Region&, std::size_t, std::size_t) { return false; }
+void releaseRegion(Region& region) { region = {}; }
+
+#endif
 
 } // namespace zendrel::detail

@@ -1,20 +1,37 @@
 #pragma once
-// A growable array of trivially copyable items for the big tables of a document. It reserves
-// address space for its largest possible size up front and commits pages only as they are
-// written, so growing never copies and memory is taken in few, large (huge-page) blocks.
+// A growable array of trivially copyable items for the big tables of a document. Given the
+// size it will probably reach, it reserves address space for that much up front and the pages
+// are committed only as they are written, so memory is taken in few, large (huge-page) blocks
+// and growing within the reservation never copies. Past it the array grows by moving (on Linux
+// by remapping the pages, without copying them). Running out of memory throws std::bad_alloc.
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
 namespace zendrel {
 
 namespace detail {
-// Reserves `bytes` of address space; returns nullptr when the platform cannot.
-void* reserveAddressSpace(std::size_t bytes);
-void releaseAddressSpace(void* p, std::size_t bytes);
+
+// A block of address space of which the first `committed` bytes may be used.
+struct Region {
+    void* base = nullptr;
+    std::size_t reserved = 0;
+    std::size_t committed = 0;
+};
+
+// Reserves address space for `expectedBytes`, or more up to `maxBytes` where address space is
+// cheap; smaller when the platform refuses that much. False when nothing could be reserved.
+bool reserveRegion(Region& region, std::size_t expectedBytes, std::size_t maxBytes);
+// Makes at least the first `bytes` (at most `region.reserved`) usable.
+bool commitRegion(Region& region, std::size_t bytes);
+// Makes the region at least `bytes` long, keeping its first `used` bytes; it may move.
+bool growRegion(Region& region, std::size_t bytes, std::size_t used);
+void releaseRegion(Region& region);
+
 } // namespace detail
 
 template <typename T>
@@ -29,32 +46,35 @@ public:
     NodeArray(NodeArray&& o) noexcept { swap(o); }
     NodeArray& operator=(NodeArray&& o) noexcept { if (this != &o) { reset(); swap(o); } return *this; }
 
-    // Makes room for up to `maxItems` without ever moving the items.
-    void reserveFixed(std::size_t maxItems)
+    // Reserves room for `expectedItems` (never more than `maxItems` will be asked for), so growing
+    // that far never moves the items. Falls back to a smaller reservation, or none, when the
+    // platform refuses; growing still works then.
+    void reserve(std::size_t expectedItems, std::size_t maxItems)
     {
-        if (maxItems <= m_capacity) return;
-        std::size_t bytes = maxItems * sizeof(T);
-        if (void* p = detail::reserveAddressSpace(bytes)) {
-            if (m_size) std::memcpy(p, m_data, m_size * sizeof(T));
-            reset(/*keepSize=*/true);
-            m_data = static_cast<T*>(p);
-            m_capacity = maxItems;
-            m_mapped = bytes;
-        } else {
-            grow(maxItems);
+        if (m_region.base || expectedItems <= m_capacity) return;
+        detail::Region region;
+        if (!detail::reserveRegion(region, expectedItems * sizeof(T), std::max(expectedItems, maxItems) * sizeof(T)))
+            return;
+        if (m_size && !detail::commitRegion(region, m_size * sizeof(T))) {
+            detail::releaseRegion(region);
+            return;
         }
+        if (m_size) std::memcpy(region.base, m_data, m_size * sizeof(T));
+        ::operator delete(m_data);
+        m_region = region;
+        adoptRegion();
     }
 
     void push_back(const T& v)
     {
-        if (m_size == m_capacity) grow(m_capacity ? m_capacity * 2 : 64);
+        if (m_size == m_capacity) growTo(m_size + 1);
         m_data[m_size++] = v;
     }
     // Appends `count` items copied from `src`; returns the index of the first.
     std::size_t append(const T* src, std::size_t count)
     {
-        if (m_size + count > m_capacity) grow(std::max(m_size + count, m_capacity * 2));
-        std::memcpy(m_data + m_size, src, count * sizeof(T));
+        if (m_size + count > m_capacity) growTo(m_size + count);
+        if (count) std::memcpy(m_data + m_size, src, count * sizeof(T));
         std::size_t first = m_size;
         m_size += count;
         return first;
@@ -70,43 +90,51 @@ public:
     T& back() { return m_data[m_size - 1]; }
 
 private:
-    void grow(std::size_t newCapacity)
+    void adoptRegion()
     {
-        if (m_mapped) { // a fixed reservation is never exceeded by its owner; fall back to copying
-            T* p = static_cast<T*>(::operator new(newCapacity * sizeof(T)));
-            std::memcpy(p, m_data, m_size * sizeof(T));
-            detail::releaseAddressSpace(m_data, m_mapped);
-            m_mapped = 0;
-            m_data = p;
-        } else {
-            T* p = static_cast<T*>(::operator new(newCapacity * sizeof(T)));
-            if (m_size) std::memcpy(p, m_data, m_size * sizeof(T));
-            ::operator delete(m_data);
-            m_data = p;
-        }
-        m_capacity = newCapacity;
+        m_data = static_cast<T*>(m_region.base);
+        m_capacity = m_region.committed / sizeof(T);
     }
-    void reset(bool keepSize = false)
+
+    void growTo(std::size_t needed)
     {
-        if (m_mapped) detail::releaseAddressSpace(m_data, m_mapped);
+        if (needed > std::size_t(-1) / (2 * sizeof(T))) throw std::bad_alloc();
+        if (m_region.base) {
+            std::size_t bytes = needed * sizeof(T);
+            bool grown = bytes <= m_region.reserved ? detail::commitRegion(m_region, bytes)
+                                                     : detail::growRegion(m_region, bytes, m_size * sizeof(T));
+            if (!grown) throw std::bad_alloc();
+            adoptRegion();
+            return;
+        }
+        std::size_t capacity = std::max({needed, m_capacity * 2, std::size_t(64)});
+        T* p = static_cast<T*>(::operator new(capacity * sizeof(T)));
+        if (m_size) std::memcpy(p, m_data, m_size * sizeof(T));
+        ::operator delete(m_data);
+        m_data = p;
+        m_capacity = capacity;
+    }
+    void reset()
+    {
+        if (m_region.base) detail::releaseRegion(m_region);
         else ::operator delete(m_data);
+        m_region = {};
         m_data = nullptr;
         m_capacity = 0;
-        m_mapped = 0;
-        if (!keepSize) m_size = 0;
+        m_size = 0;
     }
     void swap(NodeArray& o)
     {
         std::swap(m_data, o.m_data);
         std::swap(m_size, o.m_size);
         std::swap(m_capacity, o.m_capacity);
-        std::swap(m_mapped, o.m_mapped);
+        std::swap(m_region, o.m_region);
     }
 
     T* m_data = nullptr;
     std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
-    std::size_t m_mapped = 0;
+    std::size_t m_capacity = 0; // usable items
+    detail::Region m_region;    // base is null while the items live on the heap
 };
 
 } // namespace zendrel

@@ -1,18 +1,12 @@
 #include "core/object_shapes.h"
 
+#include "core/keyed_hash.h"
+
 namespace zendrel {
 
 namespace {
 
 constexpr KeyId kNoEdge = 0xFFFFFFFFu; // no member has this key
-
-std::uint64_t mix(std::uint64_t x)
-{
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    return x;
-}
 
 } // namespace
 
@@ -34,10 +28,12 @@ ShapeId ObjectShapes::extend(ShapeId shape, KeyId key)
     return next;
 }
 
+// A document decides which edges exist, so the hash is keyed per process: it must not be able
+// to decide where they land.
 ShapeId ObjectShapes::lookup(std::uint64_t edge)
 {
     std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = mix(edge) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = keyedHash(edge) & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
         if (slot.edge == edge)
             return slot.next;
@@ -62,7 +58,7 @@ void ObjectShapes::rehash()
     for (const Slot& s : old) {
         if (s.edge == 0)
             continue;
-        std::size_t i = mix(s.edge) & mask;
+        std::size_t i = keyedHash(s.edge) & mask;
         while (m_slots[i].edge != 0)
             i = (i + 1) & mask;
         m_slots[i] = s;

@@ -4,6 +4,9 @@
 #include "core/error_locator.h"
 #include "core/unicode_space.h"
 
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace zendrel {
@@ -28,7 +31,7 @@ bool isBlank(std::string_view piece)
     return trimWideSpace(piece).empty();
 }
 
-ReadResult failure(int line, int column, std::string message)
+ReadResult failure(std::int64_t line, std::int64_t column, std::string message)
 {
     ReadResult r;
     r.error = ParseError{line, column, std::move(message)};
@@ -58,10 +61,14 @@ ReadResult readJsonLines(Text text)
     if (view.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
     DocumentBuilder builder(text);
     builder.beginRootArray();
-    int line = 0;
+    std::int64_t line = 0;
     while (pos <= view.size()) {
         ++line;
         std::size_t lf = view.find('\n', pos);
+        if (lf == pos) { // runs of empty lines are common in logs: skip them cheaply
+            pos = lf + 1;
+            continue;
+        }
         std::size_t pieceEnd = lf == std::string_view::npos ? view.size() : lf;
         std::string_view piece = view.substr(pos, pieceEnd - pos);
         if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
@@ -80,7 +87,9 @@ ReadResult readJsonLines(Text text)
     return r;
 }
 
-ReadResult readDocument(std::string_view fileName, Text text)
+namespace {
+
+ReadResult readByName(std::string_view fileName, Text text)
 {
     std::string lower = lowerAscii(fileName);
     std::size_t dot = lower.rfind('.');
@@ -89,7 +98,28 @@ ReadResult readDocument(std::string_view fileName, Text text)
     if (endsWith(lower, ".jsonl") || endsWith(lower, ".ndjson")) return readJsonLines(std::move(text));
     ReadResult asJson = readJson(text);
     if (asJson.store) return asJson;
+    asJson = ReadResult(); // free the failed attempt before the second
     return readJsonLines(std::move(text));
+}
+
+ReadResult cannotHold(std::string message)
+{
+    ReadResult r;
+    r.failure = std::move(message);
+    return r;
+}
+
+} // namespace
+
+ReadResult readDocument(std::string_view fileName, Text text)
+{
+    try {
+        return readByName(fileName, std::move(text));
+    } catch (const std::bad_alloc&) {
+        return cannotHold("Not enough memory to open " + std::string(fileName));
+    } catch (const std::length_error&) {
+        return cannotHold(std::string(fileName) + " holds more values than one document can hold");
+    }
 }
 
 ReadResult readDocument(std::string_view fileName, std::string_view text)

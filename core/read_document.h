@@ -6,20 +6,26 @@
 #include "core/text_buffer.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zendrel {
 
 struct ReadResult {
     std::optional<DocumentStore> store;
-    std::optional<ParseError> error; // set exactly when store is not
+    std::optional<ParseError> error; // the text is not valid
+    // The text could not be held (out of memory, more values than a store can number), e.g.
+    // "Not enough memory to open {name}". Exactly one of store, error and failure is set.
+    std::optional<std::string> failure;
 };
 
 // Chooses the reader by the name's extension: .json strict JSON; .jsonl/.ndjson JSON Lines
-// (read-only); anything else JSON first, then JSON Lines. The text must be valid UTF-8.
+// (read-only); anything else JSON first, then JSON Lines. The text must be valid UTF-8. Never
+// throws: running out of memory is a failure, and whatever was built is freed.
 ReadResult readDocument(std::string_view fileName, Text text);
 
-// The two readers on their own. The text must be valid UTF-8.
+// The two readers on their own. The text must be valid UTF-8; they throw std::bad_alloc or
+// std::length_error when the document cannot be held.
 ReadResult readJson(Text text);
 ReadResult readJsonLines(Text text);
 

@@ -19,7 +19,8 @@ struct SaveReply {
     bool ok = false;
     Text text;          // the new text when ok
     std::string error;  // the failure's message when not ok
-    bool workerFailed = false; // the worker broke down (out of memory, ...) rather than refused
+    bool workerFailed = false; // the worker broke down rather than refused
+    bool outOfMemory = false;  // not ok because the new text could not be built in memory
 };
 
 // Locates every entry's token with one streaming tolerant parse that follows only the paths

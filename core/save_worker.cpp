@@ -1,6 +1,7 @@
 #include "core/save_worker.h"
 
 #include <exception>
+#include <new>
 
 namespace zendrel {
 
@@ -8,12 +9,16 @@ namespace {
 
 SaveReply safeSplice(const SaveRequest& request)
 {
+    SaveReply reply;
     try {
         return spliceEntries(request);
+    } catch (const std::bad_alloc&) {
+        // The caller keeps the journal either way; say why this save could not be made.
+        reply.outOfMemory = true;
+        reply.error = "Save aborted: not enough memory to build the new text — the journal was kept intact.";
+        return reply;
     } catch (const std::exception&) {
-        // Out of memory for the new text, mostly; the caller keeps the journal either way.
     }
-    SaveReply reply;
     reply.workerFailed = true;
     reply.error = "worker error";
     return reply;

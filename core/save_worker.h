@@ -13,7 +13,8 @@ public:
     using ReplyHandler = std::function<void(SaveReply)>;
 
     // Starts the splice at once. `onReply` is called exactly once, on the worker's thread; a
-    // worker that breaks down replies with workerFailed set and the error "worker error".
+    // worker that breaks down replies with workerFailed set and the error "worker error"; one
+    // that runs out of memory replies not ok, with outOfMemory set and a message saying so.
     SaveWorker(SaveRequest request, ReplyHandler onReply);
     // Waits for the reply to have been delivered. Never destroy a worker from its own callback.
     ~SaveWorker();
