@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace zendrel::cli {
@@ -78,6 +79,10 @@ int runParseCommand(int argc, char** argv)
     auto parseStart = std::chrono::steady_clock::now();
     ReadResult result = readDocument(fileNameOf(path), read.value().text);
     double parseMs = millisecondsSince(parseStart);
+    if (result.failure) {
+        std::fprintf(stderr, "%s\n", result.failure->c_str());
+        return kExitReadFailure;
+    }
     if (!result.store) {
         std::fprintf(stderr, "%s\n", result.error->text().c_str());
         return kExitParseError;
@@ -90,9 +95,14 @@ int runParseCommand(int argc, char** argv)
                     static_cast<unsigned long long>(peakResidentBytes()));
         return kExitOk;
     }
-    if (!writeJsonText(store, store.root(), layout, stdout) || std::fputc('\n', stdout) == EOF
-        || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "failed to write the output\n");
+    try {
+        if (!writeJsonText(store, store.root(), layout, stdout) || std::fputc('\n', stdout) == EOF
+            || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "failed to write the output\n");
+            return kExitReadFailure;
+        }
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Not enough memory to print %s\n", fileNameOf(path).c_str());
         return kExitReadFailure;
     }
     return kExitOk;

@@ -5,6 +5,10 @@
 #include "host/file_platform.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -98,10 +102,61 @@ std::optional<std::string> stampOf(const platform::FileMetadata& meta)
     return formatStamp(meta.size, meta.seconds, meta.nanos);
 }
 
-std::optional<std::string> currentStamp(const fs::path& path)
+// The identity of each version whose stamp the file commands handed out, so that a save can
+// tell the file it read from another one put in its place with the same size and time. The
+// stamp text stays what it is; the identity never leaves this process.
+class HandedOutIdentities {
+public:
+    void remember(const fs::path& file, const std::string& stamp, platform::FileIdentity identity)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto [at, added] = m_identities.insert_or_assign(Key{file, stamp}, identity);
+        if (!added)
+            return;
+        m_order.push_back(at->first);
+        if (m_order.size() > kKept) {
+            m_identities.erase(m_order.front());
+            m_order.pop_front();
+        }
+    }
+    std::optional<platform::FileIdentity> find(const fs::path& file, const std::string& stamp) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto at = m_identities.find(Key{file, stamp});
+        return at == m_identities.end() ? std::nullopt : std::optional(at->second);
+    }
+
+private:
+    using Key = std::pair<fs::path, std::string>;
+    static constexpr std::size_t kKept = 4096; // far more versions than a session keeps open
+    mutable std::mutex m_mutex;
+    std::map<Key, platform::FileIdentity> m_identities;
+    std::deque<Key> m_order;
+};
+
+HandedOutIdentities& handedOut()
 {
-    FileResult<platform::FileMetadata> meta = platform::metadataOf(path);
-    return meta ? stampOf(meta.value()) : std::nullopt;
+    static HandedOutIdentities identities;
+    return identities;
+}
+
+std::optional<std::string> handOutStamp(const fs::path& file, const platform::FileMetadata& meta)
+{
+    std::optional<std::string> stamp = stampOf(meta);
+    if (stamp)
+        handedOut().remember(file, *stamp, meta.identity);
+    return stamp;
+}
+
+// True when `file` still is the version `expected` was handed out for: same stamp text and,
+// where this process handed the stamp out, the same file. A missing file never is.
+bool isExpectedVersion(const fs::path& file, const FileResult<platform::FileMetadata>& current,
+                       const std::string& expected)
+{
+    if (!current || stampOf(current.value()) != expected)
+        return false;
+    std::optional<platform::FileIdentity> identity = handedOut().find(file, expected);
+    return !identity || *identity == current.value().identity;
 }
 
 std::string randomSuffix()
@@ -115,19 +170,80 @@ std::string randomSuffix()
     return suffix;
 }
 
-// Creates ".{name}.{six random characters}" beside `target`, drawing again on a name clash.
-FileResult<fs::path> createTemporary(const fs::path& target, NativeFile& file)
+// `name` cut to at most `units` code units of the platform's path strings, never inside a
+// character (a UTF-8 sequence, or a UTF-16 surrogate pair).
+template <class CharT>
+std::basic_string<CharT> cutName(std::basic_string<CharT> name, std::size_t units)
 {
+    if (name.size() <= units)
+        return name;
+    std::size_t cut = units;
+    if constexpr (sizeof(CharT) == 1) {
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+    } else {
+        if (cut > 0 && name[cut] >= 0xDC00 && name[cut] <= 0xDFFF)
+            --cut;
+    }
+    name.resize(cut);
+    return name;
+}
+
+// ".{name}.{suffix}" beside `target`; the name is shortened when the whole would be longer than
+// the folder allows, so a file whose own name is near the limit can still be saved.
+fs::path temporaryPath(const fs::path& target, std::size_t maxName)
+{
+    const std::string suffix = "." + randomSuffix();
+    const std::size_t room = maxName > suffix.size() + 1 ? maxName - suffix.size() - 1 : 1;
+    fs::path name(".");
+    name += fs::path(cutName(target.filename().native(), room));
+    name += suffix;
+    return target.parent_path() / name;
+}
+
+// A temporary file being written: removed unless it was committed or kept on purpose, and
+// known to the interrupt cleanup while it exists.
+class Temporary {
+public:
+    Temporary(fs::path path, NativeFile file)
+        : m_path(std::move(path)), m_file(std::move(file)), m_slot(platform::trackTemporary(m_path))
+    {
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    ~Temporary()
+    {
+        if (!m_done) {
+            m_file = NativeFile();
+            platform::removeFile(m_path);
+        }
+        platform::untrackTemporary(m_slot);
+    }
+
+    const fs::path& path() const { return m_path; }
+    NativeFile& file() { return m_file; }
+    // The file stays where it is: it was renamed, or it holds the only copy of the new text.
+    void settle() { m_done = true; }
+
+private:
+    fs::path m_path;
+    NativeFile m_file;
+    int m_slot;
+    bool m_done = false;
+};
+
+// Creates the temporary file beside `target`, drawing a new name on a clash.
+FileResult<std::unique_ptr<Temporary>> createTemporary(const fs::path& target, bool privately)
+{
+    const std::size_t maxName = platform::maxNameLength(target.parent_path());
     for (;;) {
-        fs::path name(".");
-        name += target.filename();
-        name += "." + randomSuffix();
-        fs::path candidate = target.parent_path() / name;
+        fs::path candidate = temporaryPath(target, maxName);
+        NativeFile file;
         std::string error;
-        switch (platform::createExclusive(candidate, file, error)) {
-        case platform::CreateOutcome::Created: return candidate;
+        switch (platform::createExclusive(candidate, privately, file, error)) {
+        case platform::CreateOutcome::Created: return std::make_unique<Temporary>(candidate, std::move(file));
         case platform::CreateOutcome::Exists: continue;
-        case platform::CreateOutcome::Failed: return FileResult<fs::path>::failure(error);
+        case platform::CreateOutcome::Failed: return FileResult<std::unique_ptr<Temporary>>::failure(error);
         }
     }
 }
@@ -239,61 +355,157 @@ FileResult<StatInfo> statDoc(std::string_view path)
     return StatInfo{meta.value().size, stampOf(meta.value())};
 }
 
-FileResult<ReadInfo> readDoc(std::string_view path)
+namespace {
+
+// How often a file that changes while it is read is read, in all.
+constexpr int kReadAttempts = 3;
+
+// The text after the last "/" or "\", or the whole path when that is empty: the name the
+// user knows the file by.
+std::string nameOf(std::string_view path)
+{
+    std::size_t cut = path.find_last_of("/\\");
+    std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    return std::string(name.empty() ? path : name);
+}
+
+std::string utf8Of(const fs::path& path)
+{
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+FileResult<ReadInfo> readVersion(std::string_view path)
 {
     FileResult<fs::path> resolved = resolveForReading(path);
     if (!resolved)
         return FileResult<ReadInfo>::failure(resolved.error());
-    FileResult<NativeFile> file = platform::openForRead(resolved.value());
-    if (!file)
-        return FileResult<ReadInfo>::failure(file.error());
-    FileResult<platform::FileMetadata> before = platform::metadataOf(file.value());
-    if (!before)
-        return FileResult<ReadInfo>::failure(before.error());
-    bool validUtf8 = false;
-    FileResult<Text> text = readWhole(file.value(), before.value().size, validUtf8);
-    if (!text)
-        return FileResult<ReadInfo>::failure(text.error());
-    // The stamp of the version just read: taken after the read, from the same open file.
-    FileResult<platform::FileMetadata> after = platform::metadataOf(file.value());
-    std::optional<std::string> stamp = after ? stampOf(after.value()) : std::nullopt;
-    if (!validUtf8)
-        return fail<ReadInfo>(msgNotUtf8);
-    return ReadInfo{std::move(text.value()), std::move(stamp)};
+    const fs::path& source = resolved.value();
+    for (int attempt = 1;; ++attempt) {
+        FileResult<NativeFile> file = platform::openRegularForRead(source);
+        if (!file)
+            return FileResult<ReadInfo>::failure(file.error());
+        FileResult<platform::FileMetadata> before = platform::metadataOf(file.value());
+        if (!before)
+            return FileResult<ReadInfo>::failure(before.error());
+        bool validUtf8 = false;
+        FileResult<Text> text = readWhole(file.value(), before.value().size, validUtf8);
+        if (!text)
+            return FileResult<ReadInfo>::failure(text.error());
+        // A write while reading would be lost by a save stamped with the later version, and a
+        // file put in place of this one is the version the user expects to see.
+        FileResult<platform::FileMetadata> after = platform::metadataOf(file.value());
+        FileResult<platform::FileMetadata> named = platform::metadataOf(source);
+        const bool unchanged = after && after.value().sameVersion(before.value());
+        const bool current = !named || named.value().identity == before.value().identity;
+        if ((unchanged && current) || attempt == kReadAttempts) {
+            if (!validUtf8)
+                return fail<ReadInfo>(msgNotUtf8);
+            // Still changing: the stamp from before the read, which the changed file no longer
+            // has, so a save of this text asks before it overwrites.
+            std::optional<std::string> stamp = handOutStamp(source, unchanged ? after.value() : before.value());
+            return ReadInfo{std::move(text.value()), std::move(stamp)};
+        }
+    }
 }
 
-FileResult<WriteInfo> writeDoc(std::string_view path, std::string_view text,
-                               const std::optional<std::string>& expectedStamp)
+WriteInfo conflict()
+{
+    return WriteInfo{};
+}
+
+// The text reached the temporary file, which stays: say where it is.
+template <class T>
+FileResult<T> keptFailure(Temporary& temporary, const std::string& error)
+{
+    temporary.settle();
+    return FileResult<T>::failure(error + "; the new text is kept in " + utf8Of(temporary.path()));
+}
+
+// True when the locked file (if one could be locked) is the one `target` names now.
+bool lockedIsCurrent(const NativeFile& lock, const FileResult<platform::FileMetadata>& current)
+{
+    if (!lock.valid())
+        return true;
+    FileResult<platform::FileMetadata> locked = platform::metadataOf(lock);
+    return locked && current && locked.value().identity == current.value().identity;
+}
+
+FileResult<WriteInfo> writeVersion(std::string_view path, std::string_view text,
+                                   const std::optional<std::string>& expectedStamp, bool replaceReadOnly)
 {
     FileResult<fs::path> resolved = resolveForWriting(path);
     if (!resolved)
         return FileResult<WriteInfo>::failure(resolved.error());
     const fs::path& target = resolved.value();
-    if (expectedStamp) {
-        std::optional<std::string> current = currentStamp(target);
-        if (!current || *current != *expectedStamp)
-            return WriteInfo{false, std::nullopt};
+    FileResult<platform::FileMetadata> existing = platform::metadataOf(target);
+    if (existing && !existing.value().regular && !existing.value().directory)
+        return fail<WriteInfo>(msgNotRegular); // never put a file in place of a device or a FIFO
+    if (expectedStamp && !isExpectedVersion(target, existing, *expectedStamp))
+        return conflict();
+    const bool replacing = existing && existing.value().regular;
+    // Renaming only needs the folder's permission; the file's own must be asked for.
+    if (replacing && !replaceReadOnly && !platform::mayWrite(target))
+        return WriteInfo{false, true, std::nullopt, platform::permissionDeniedText()};
+
+    FileResult<std::unique_ptr<Temporary>> created = createTemporary(target, replacing);
+    if (!created)
+        return FileResult<WriteInfo>::failure(created.error());
+    Temporary& temporary = *created.value();
+    if (replacing) {
+        if (FileResult<Nothing> given = platform::copyOwnerAndPermissions(target, temporary.file()); !given)
+            return FileResult<WriteInfo>::failure(given.error());
     }
-    NativeFile file;
-    FileResult<fs::path> temporary = createTemporary(target, file);
-    if (!temporary)
-        return FileResult<WriteInfo>::failure(temporary.error());
-    if (FileResult<Nothing> written = writeAll(file, text); !written) {
-        file = NativeFile();
-        platform::removeFile(temporary.value());
+    if (FileResult<Nothing> written = writeAll(temporary.file(), text); !written)
         return FileResult<WriteInfo>::failure(written.error());
+    if (FileResult<Nothing> flushed = platform::flushToDisk(temporary.file()); !flushed)
+        return keptFailure<WriteInfo>(temporary, flushed.error());
+    if (FileResult<Nothing> closed = platform::closeFile(temporary.file()); !closed)
+        return keptFailure<WriteInfo>(temporary, closed.error());
+
+    // Two saves of one version may both have come this far: each checks again under the lock,
+    // held through its rename, so the second sees the first one's file and conflicts.
+    FileResult<NativeFile> lock = platform::lockExisting(target);
+    if (!lock)
+        return FileResult<WriteInfo>::failure(lock.error());
+    if (expectedStamp) {
+        FileResult<platform::FileMetadata> now = platform::metadataOf(target);
+        if (!isExpectedVersion(target, now, *expectedStamp) || !lockedIsCurrent(lock.value(), now))
+            return conflict();
     }
-    // A replaced file keeps its permissions rather than taking the temporary file's.
-    platform::copyPermissions(target, file);
-    if (FileResult<Nothing> flushed = platform::flushToDisk(file); !flushed)
-        return FileResult<WriteInfo>::failure(flushed.error());
-    file = NativeFile();
-    if (FileResult<Nothing> renamed = platform::renameReplace(temporary.value(), target); !renamed)
-        return FileResult<WriteInfo>::failure(renamed.error());
-    std::optional<std::string> stamp = currentStamp(target);
+    if (FileResult<Nothing> renamed = platform::renameReplace(temporary.path(), target, replaceReadOnly); !renamed)
+        return keptFailure<WriteInfo>(temporary, renamed.error());
+    temporary.settle();
+    lock.value() = NativeFile();
+    if (FileResult<Nothing> synced = platform::syncFolder(target.parent_path()); !synced)
+        return FileResult<WriteInfo>::failure(synced.error() + "; " + nameOf(path)
+                                              + " was saved, but the save may not survive a power loss");
+    FileResult<platform::FileMetadata> saved = platform::metadataOf(target);
+    std::optional<std::string> stamp = saved ? handOutStamp(target, saved.value()) : std::nullopt;
     if (!stamp)
         return fail<WriteInfo>(msgStatAfterCommit);
-    return WriteInfo{true, std::move(stamp)};
+    return WriteInfo{true, false, std::move(stamp), {}};
+}
+
+} // namespace
+
+FileResult<ReadInfo> readDoc(std::string_view path)
+{
+    try {
+        return readVersion(path);
+    } catch (const std::bad_alloc&) {
+        return fail<ReadInfo>("Not enough memory to open " + nameOf(path));
+    }
+}
+
+FileResult<WriteInfo> writeDoc(std::string_view path, std::string_view text,
+                               const std::optional<std::string>& expectedStamp, bool replaceReadOnly)
+{
+    try {
+        return writeVersion(path, text, expectedStamp, replaceReadOnly);
+    } catch (const std::bad_alloc&) {
+        return fail<WriteInfo>("Not enough memory to save " + nameOf(path));
+    }
 }
 
 FileResult<Nothing> writeExportBytes(std::string_view path, std::string_view dataB64)
@@ -304,10 +516,17 @@ FileResult<Nothing> writeExportBytes(std::string_view path, std::string_view dat
     FileResult<fs::path> resolved = resolveForWriting(path);
     if (!resolved)
         return FileResult<Nothing>::failure(resolved.error());
-    FileResult<NativeFile> file = platform::openTruncate(resolved.value());
+    FileResult<NativeFile> file = platform::openRegularForExport(resolved.value());
     if (!file)
         return FileResult<Nothing>::failure(file.error());
-    return writeAll(file.value(), bytes);
+    if (FileResult<Nothing> written = writeAll(file.value(), bytes); !written)
+        return written;
+    return platform::closeFile(file.value());
+}
+
+void removeTemporaryFilesOnInterrupt()
+{
+    platform::installInterruptCleanup();
 }
 
 namespace platform {

@@ -12,10 +12,29 @@
 
 namespace zendrel::files::platform {
 
+// Which file a path named: device and inode, or volume serial number and file index.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 struct FileMetadata {
     std::uint64_t size = 0;
     std::int64_t seconds = 0;  // last-write time since 1970-01-01 UTC, negative before
     std::uint32_t nanos = 0;   // 0..999999999
+    std::int64_t changeSeconds = 0; // last metadata or content change (ctime), same clock
+    std::uint32_t changeNanos = 0;
+    FileIdentity identity;
+    bool regular = true;     // false for directories, FIFOs, devices, sockets
+    bool directory = false;
+
+    // Same file, same size, same write and change times: nothing touched it in between.
+    bool sameVersion(const FileMetadata& o) const
+    {
+        return identity == o.identity && size == o.size && seconds == o.seconds && nanos == o.nanos
+            && changeSeconds == o.changeSeconds && changeNanos == o.changeNanos;
+    }
 };
 
 // An open file handle (a descriptor or a HANDLE), closed on destruction.
@@ -40,25 +59,57 @@ enum class CreateOutcome { Created, Exists, Failed };
 
 std::string osErrorText(int code);
 std::string errorText(const std::error_code& error);
+// The platform's own text for a refused write ("Permission denied (os error 13)").
+std::string permissionDeniedText();
 
 std::filesystem::path pathFromUtf8(std::string_view path);
+// The longest file name the folder takes, in the units of the platform's path strings.
+std::size_t maxNameLength(const std::filesystem::path& folder);
 
 FileResult<FileMetadata> metadataOf(const std::filesystem::path& path);
 FileResult<FileMetadata> metadataOf(const NativeFile& file);
 
-FileResult<NativeFile> openForRead(const std::filesystem::path& path);
-FileResult<NativeFile> openTruncate(const std::filesystem::path& path);
-// Creates `path` only if nothing of that name exists; `error` is set on Failed.
-CreateOutcome createExclusive(const std::filesystem::path& path, NativeFile& file, std::string& error);
+// Opens a regular file for reading without ever blocking (a FIFO would wait for a writer);
+// anything else fails: a directory with the platform's error, others with msgNotRegular.
+FileResult<NativeFile> openRegularForRead(const std::filesystem::path& path);
+// Opens (creating it) a regular file for writing from its start, truncated; as above for
+// anything that is not a regular file.
+FileResult<NativeFile> openRegularForExport(const std::filesystem::path& path);
+// Creates `path` only if nothing of that name exists; `error` is set on Failed. `privately`:
+// readable and writable by its owner alone until permissions are given; otherwise with the
+// permissions a new file gets in that folder.
+CreateOutcome createExclusive(const std::filesystem::path& path, bool privately, NativeFile& file,
+                              std::string& error);
 
 // Up to `size` bytes; 0 at the end of the file. Interrupted calls are retried.
 FileResult<std::size_t> readSome(const NativeFile& file, char* data, std::size_t size);
 // Up to `size` bytes accepted; interrupted calls are retried.
 FileResult<std::size_t> writeSome(const NativeFile& file, const char* data, std::size_t size);
 FileResult<Nothing> flushToDisk(const NativeFile& file);
-// Gives `file` the permission bits of the existing `like`; nothing when `like` is missing.
-void copyPermissions(const std::filesystem::path& like, const NativeFile& file);
-FileResult<Nothing> renameReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+// Closes the file and reports what closing it said (a late write error, for one).
+FileResult<Nothing> closeFile(NativeFile& file);
+
+// False when the user may not write to the existing file `path`, or nobody may (no write
+// permission at all, or the read-only attribute).
+bool mayWrite(const std::filesystem::path& path);
+// Gives the new `file` the owner, group and permissions of the existing `like`. Where the owner
+// cannot be kept, the set-user-ID bit is dropped (and set-group-ID where the group cannot).
+FileResult<Nothing> copyOwnerAndPermissions(const std::filesystem::path& like, const NativeFile& file);
+// Takes an exclusive advisory lock on the existing `path`, waiting a while for another save
+// to finish; an invalid file (and no lock) when the file is missing or cannot be opened.
+FileResult<NativeFile> lockExisting(const std::filesystem::path& path);
+// Renames `from` over `to`. `replaceReadOnly`: a read-only `to` is replaced too and the new
+// file stays read-only.
+FileResult<Nothing> renameReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                                  bool replaceReadOnly);
+// Makes a rename in `folder` survive a power loss.
+FileResult<Nothing> syncFolder(const std::filesystem::path& folder);
 void removeFile(const std::filesystem::path& path);
+
+// The temporary files of saves in progress, removed if the process is interrupted once
+// removeTemporaryFilesOnInterrupt() was called. Returns a slot, or -1 when none is free.
+int trackTemporary(const std::filesystem::path& path);
+void untrackTemporary(int slot);
+void installInterruptCleanup();
 
 } // namespace zendrel::files::platform

@@ -3,11 +3,17 @@
 
 #include "host/file_platform.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace zendrel::files::platform {
@@ -28,18 +34,59 @@ FileMetadata fromStat(const struct stat& info)
     meta.size = static_cast<std::uint64_t>(info.st_size);
     meta.seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
     meta.nanos = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
+    meta.changeSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+    meta.changeNanos = static_cast<std::uint32_t>(info.st_ctim.tv_nsec);
+    meta.identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    meta.regular = S_ISREG(info.st_mode);
+    meta.directory = S_ISDIR(info.st_mode);
     return meta;
 }
 
-FileResult<NativeFile> openWith(const std::filesystem::path& path, int flags)
+int openRetrying(const char* path, int flags, mode_t mode)
 {
     int handle;
     do {
-        handle = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        handle = ::open(path, flags | O_CLOEXEC, mode);
     } while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
+// Opens without blocking (opening a FIFO waits for its other end), then insists on a regular
+// file before anything is read or written.
+FileResult<NativeFile> openRegular(const std::filesystem::path& path, int flags)
+{
+    int handle = openRetrying(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
     if (handle < 0)
         return lastError<NativeFile>();
-    return NativeFile(handle);
+    NativeFile file(handle);
+    struct stat info;
+    if (::fstat(handle, &info) != 0)
+        return lastError<NativeFile>();
+    if (S_ISDIR(info.st_mode))
+        return FileResult<NativeFile>::failure(osErrorText(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        return FileResult<NativeFile>::failure(std::string(msgNotRegular));
+    if (::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)
+        return lastError<NativeFile>();
+    return file;
+}
+
+// Temporary files of saves in progress, for the interrupt handler: it may only read memory
+// that is never freed or moved, and only trusts a slot that is marked complete.
+struct TemporarySlot {
+    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 holds a path
+    char path[PATH_MAX];
+};
+TemporarySlot g_temporaries[8];
+
+extern "C" void removeTemporariesAndResignal(int signal)
+{
+    for (TemporarySlot& slot : g_temporaries) {
+        if (slot.state.load() == 2)
+            ::unlink(slot.path);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
 }
 
 } // namespace
@@ -71,9 +118,20 @@ std::string osErrorText(int code)
     return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
 }
 
+std::string permissionDeniedText()
+{
+    return osErrorText(EACCES);
+}
+
 std::filesystem::path pathFromUtf8(std::string_view path)
 {
     return std::filesystem::path(std::string(path));
+}
+
+std::size_t maxNameLength(const std::filesystem::path& folder)
+{
+    long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
 FileResult<FileMetadata> metadataOf(const std::filesystem::path& path)
@@ -92,22 +150,22 @@ FileResult<FileMetadata> metadataOf(const NativeFile& file)
     return fromStat(info);
 }
 
-FileResult<NativeFile> openForRead(const std::filesystem::path& path)
+FileResult<NativeFile> openRegularForRead(const std::filesystem::path& path)
 {
-    return openWith(path, O_RDONLY);
+    return openRegular(path, O_RDONLY);
 }
 
-FileResult<NativeFile> openTruncate(const std::filesystem::path& path)
+FileResult<NativeFile> openRegularForExport(const std::filesystem::path& path)
 {
-    return openWith(path, O_WRONLY | O_CREAT | O_TRUNC);
+    FileResult<NativeFile> file = openRegular(path, O_WRONLY | O_CREAT);
+    if (file && ::ftruncate(fd(file.value()), 0) != 0)
+        return lastError<NativeFile>();
+    return file;
 }
 
-CreateOutcome createExclusive(const std::filesystem::path& path, NativeFile& file, std::string& error)
+CreateOutcome createExclusive(const std::filesystem::path& path, bool privately, NativeFile& file, std::string& error)
 {
-    int handle;
-    do {
-        handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (handle < 0 && errno == EINTR);
+    int handle = openRetrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL, privately ? 0600 : 0666);
     if (handle >= 0) {
         file = NativeFile(handle);
         return CreateOutcome::Created;
@@ -149,23 +207,128 @@ FileResult<Nothing> flushToDisk(const NativeFile& file)
     return Nothing{};
 }
 
-void copyPermissions(const std::filesystem::path& like, const NativeFile& file)
+FileResult<Nothing> closeFile(NativeFile& file)
 {
-    struct stat info;
-    if (::stat(like.c_str(), &info) == 0)
-        (void)::fchmod(fd(file), info.st_mode & 07777);
+    if (!file.valid())
+        return Nothing{};
+    // Never retried: after close fails the descriptor is gone either way.
+    if (::close(static_cast<int>(file.release())) != 0 && errno != EINTR)
+        return lastError<Nothing>();
+    return Nothing{};
 }
 
-FileResult<Nothing> renameReplace(const std::filesystem::path& from, const std::filesystem::path& to)
+bool mayWrite(const std::filesystem::path& path)
 {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return true; // gone: nothing to protect
+    if ((info.st_mode & 0222) == 0)
+        return false; // nobody may write it, root included
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+FileResult<Nothing> copyOwnerAndPermissions(const std::filesystem::path& like, const NativeFile& file)
+{
+    struct stat target;
+    if (::stat(like.c_str(), &target) != 0)
+        return lastError<Nothing>();
+    mode_t mode = target.st_mode & 07777;
+    // Owner first: changing it clears the set-ID bits, which the mode below then restores.
+    if (::fchown(fd(file), target.st_uid, target.st_gid) != 0) {
+        // Someone else's file becomes ours: its set-user-ID bit would now run as us. Keep the
+        // group where we may, and its set-group-ID bit only then.
+        mode &= ~mode_t(S_ISUID);
+        if (::fchown(fd(file), static_cast<uid_t>(-1), target.st_gid) != 0)
+            mode &= ~mode_t(S_ISGID);
+    }
+    if (::fchmod(fd(file), mode) != 0) {
+        int code = errno;
+        struct stat given;
+        // File systems without permissions refuse any change but accept the mode they have.
+        if (::fstat(fd(file), &given) != 0 || (given.st_mode & 07777) != mode)
+            return FileResult<Nothing>::failure(osErrorText(code));
+    }
+    return Nothing{};
+}
+
+FileResult<NativeFile> lockExisting(const std::filesystem::path& path)
+{
+    int handle = openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+    if (handle < 0)
+        return NativeFile(); // missing, or not ours to open: the checks alone must do
+    NativeFile file(handle);
+    // Other saves hold the lock only from their last check through their rename; a lock
+    // held much longer belongs to another program.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return NativeFile(); // a file system without locks
+        if (std::chrono::steady_clock::now() > deadline)
+            return FileResult<NativeFile>::failure(std::string(msgLocked));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return file;
+}
+
+FileResult<Nothing> renameReplace(const std::filesystem::path& from, const std::filesystem::path& to, bool)
+{
+    // A read-only target needs nothing special here: rename asks only the folder.
     if (::rename(from.c_str(), to.c_str()) != 0)
         return lastError<Nothing>();
     return Nothing{};
 }
 
+FileResult<Nothing> syncFolder(const std::filesystem::path& folder)
+{
+    int handle = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+    if (handle < 0)
+        return lastError<Nothing>();
+    NativeFile directory(handle);
+    if (::fsync(handle) != 0 && errno != EINVAL) // EINVAL: this file system syncs no folders
+        return lastError<Nothing>();
+    return closeFile(directory);
+}
+
 void removeFile(const std::filesystem::path& path)
 {
     (void)::unlink(path.c_str());
+}
+
+int trackTemporary(const std::filesystem::path& path)
+{
+    const std::string& text = path.native();
+    if (text.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < int(std::size(g_temporaries)); ++i) {
+        int expected = 0;
+        if (g_temporaries[i].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(g_temporaries[i].path, text.c_str(), text.size() + 1);
+            g_temporaries[i].state.store(2);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void untrackTemporary(int slot)
+{
+    if (slot >= 0)
+        g_temporaries[slot].state.store(0);
+}
+
+void installInterruptCleanup()
+{
+    struct sigaction action {};
+    action.sa_handler = removeTemporariesAndResignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace zendrel::files::platform

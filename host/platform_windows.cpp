@@ -4,9 +4,16 @@
 #include "host/file_platform.h"
 
 #define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <system_error>
+#include <thread>
 
 namespace zendrel::files::platform {
 
@@ -20,28 +27,87 @@ FileResult<T> lastError()
     return FileResult<T>::failure(osErrorText(static_cast<int>(::GetLastError())));
 }
 
-// FILETIME counts 100 ns ticks since 1601-01-01 UTC.
-FileMetadata fromFileTime(std::uint64_t size, FILETIME time)
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// FILETIME and LARGE_INTEGER times count 100 ns ticks since 1601-01-01 UTC.
+void splitTicks(std::int64_t ticks, std::int64_t& seconds, std::uint32_t& nanos)
 {
     constexpr std::int64_t ticksPerSecond = 10000000;
     constexpr std::int64_t epochDifference = 11644473600; // seconds from 1601 to 1970
-    std::int64_t ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32)
-                                                   | time.dwLowDateTime);
-    std::int64_t seconds = ticks / ticksPerSecond;
+    seconds = ticks / ticksPerSecond - epochDifference;
+    nanos = static_cast<std::uint32_t>((ticks % ticksPerSecond) * 100);
+}
+
+std::int64_t ticksOf(FILETIME time)
+{
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+FileResult<FileMetadata> metadataOfHandle(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info))
+        return lastError<FileMetadata>();
     FileMetadata meta;
-    meta.size = size;
-    meta.seconds = seconds - epochDifference;
-    meta.nanos = static_cast<std::uint32_t>((ticks % ticksPerSecond) * 100);
+    meta.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    splitTicks(ticksOf(info.ftLastWriteTime), meta.seconds, meta.nanos);
+    FILE_BASIC_INFO basic;
+    if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+        splitTicks(basic.ChangeTime.QuadPart, meta.changeSeconds, meta.changeNanos);
+    meta.identity = FileIdentity{info.dwVolumeSerialNumber,
+                                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    meta.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    meta.regular = !meta.directory && ::GetFileType(handle) == FILE_TYPE_DISK;
     return meta;
 }
 
-FileResult<NativeFile> openWith(const std::filesystem::path& path, DWORD access, DWORD disposition)
+// Opens, then insists on a file on disk (not a pipe, a console or a device) before anything is
+// read or written.
+FileResult<NativeFile> openRegular(const std::filesystem::path& path, DWORD access, DWORD disposition)
 {
-    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileW(path.c_str(), access, shareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return lastError<NativeFile>();
-    return NativeFile(reinterpret_cast<std::intptr_t>(handle));
+    NativeFile file(reinterpret_cast<std::intptr_t>(handle));
+    FileResult<FileMetadata> meta = metadataOfHandle(handle);
+    if (!meta || !meta.value().regular)
+        return FileResult<NativeFile>::failure(std::string(msgNotRegular));
+    return file;
+}
+
+// Owner-only access for a temporary file until it is given the target's permissions.
+struct PrivateSecurity {
+    PrivateSecurity()
+    {
+        if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
+                                                                     &descriptor, nullptr)) {
+            attributes.nLength = sizeof attributes;
+            attributes.lpSecurityDescriptor = descriptor;
+            attributes.bInheritHandle = FALSE;
+        }
+    }
+    ~PrivateSecurity() { ::LocalFree(descriptor); }
+    SECURITY_ATTRIBUTES* get() { return descriptor ? &attributes : nullptr; }
+
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    SECURITY_ATTRIBUTES attributes{};
+};
+
+// Temporary files of saves in progress, for the console control handler (which runs on a
+// thread of its own while the save goes on).
+struct TemporarySlot {
+    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 holds a path
+    wchar_t path[1040];
+};
+TemporarySlot g_temporaries[8];
+
+BOOL WINAPI removeTemporariesOnControl(DWORD)
+{
+    for (TemporarySlot& slot : g_temporaries) {
+        if (slot.state.load() == 2)
+            ::DeleteFileW(slot.path); // removed once the save's handle closes with the process
+    }
+    return FALSE; // let the default handler end the process
 }
 
 } // namespace
@@ -76,6 +142,11 @@ std::string osErrorText(int code)
     return text + " (os error " + std::to_string(code) + ")";
 }
 
+std::string permissionDeniedText()
+{
+    return osErrorText(ERROR_ACCESS_DENIED);
+}
+
 std::filesystem::path pathFromUtf8(std::string_view path)
 {
     int length = ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
@@ -84,39 +155,50 @@ std::filesystem::path pathFromUtf8(std::string_view path)
     return std::filesystem::path(wide);
 }
 
+std::size_t maxNameLength(const std::filesystem::path& folder)
+{
+    DWORD longest = 0;
+    std::wstring root = folder.root_path().native();
+    if (!root.empty() && ::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0)
+        && longest > 0)
+        return longest;
+    return 255;
+}
+
 FileResult<FileMetadata> metadataOf(const std::filesystem::path& path)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    // No access rights asked: only the metadata is read. Backup semantics open folders too.
+    HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
         return lastError<FileMetadata>();
-    std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    return fromFileTime(size, data.ftLastWriteTime);
+    NativeFile file(reinterpret_cast<std::intptr_t>(handle));
+    return metadataOfHandle(handle);
 }
 
 FileResult<FileMetadata> metadataOf(const NativeFile& file)
 {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(winHandle(file), &info))
-        return lastError<FileMetadata>();
-    std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    return fromFileTime(size, info.ftLastWriteTime);
+    return metadataOfHandle(winHandle(file));
 }
 
-FileResult<NativeFile> openForRead(const std::filesystem::path& path)
+FileResult<NativeFile> openRegularForRead(const std::filesystem::path& path)
 {
-    return openWith(path, GENERIC_READ, OPEN_EXISTING);
+    return openRegular(path, GENERIC_READ, OPEN_EXISTING);
 }
 
-FileResult<NativeFile> openTruncate(const std::filesystem::path& path)
+FileResult<NativeFile> openRegularForExport(const std::filesystem::path& path)
 {
-    return openWith(path, GENERIC_WRITE, CREATE_ALWAYS);
+    FileResult<NativeFile> file = openRegular(path, GENERIC_WRITE, OPEN_ALWAYS);
+    if (file && !::SetEndOfFile(winHandle(file.value())))
+        return lastError<NativeFile>();
+    return file;
 }
 
-CreateOutcome createExclusive(const std::filesystem::path& path, NativeFile& file, std::string& error)
+CreateOutcome createExclusive(const std::filesystem::path& path, bool privately, NativeFile& file, std::string& error)
 {
-    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    PrivateSecurity security;
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, shareAll,
+                                  privately ? security.get() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
         file = NativeFile(reinterpret_cast<std::intptr_t>(handle));
         return CreateOutcome::Created;
@@ -153,21 +235,136 @@ FileResult<Nothing> flushToDisk(const NativeFile& file)
     return Nothing{};
 }
 
-void copyPermissions(const std::filesystem::path&, const NativeFile&)
+FileResult<Nothing> closeFile(NativeFile& file)
 {
-    // New files inherit the directory's ACL, which is what a replaced file had too.
+    if (!file.valid())
+        return Nothing{};
+    if (!::CloseHandle(reinterpret_cast<HANDLE>(file.release())))
+        return lastError<Nothing>();
+    return Nothing{};
 }
 
-FileResult<Nothing> renameReplace(const std::filesystem::path& from, const std::filesystem::path& to)
+bool mayWrite(const std::filesystem::path& path)
 {
-    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
-        return lastError<Nothing>();
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true; // gone: nothing to protect
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return false;
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return ::GetLastError() != ERROR_ACCESS_DENIED;
+    ::CloseHandle(handle);
+    return true;
+}
+
+FileResult<Nothing> copyOwnerAndPermissions(const std::filesystem::path& like, const NativeFile& file)
+{
+    // The target's access list before the first byte. ReplaceFileW carries the replaced file's
+    // access list (and what it can of its owner) over to the new file again at the rename.
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD code = ::GetNamedSecurityInfoW(like.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                         nullptr, &dacl, nullptr, &descriptor);
+    if (code != ERROR_SUCCESS)
+        return FileResult<Nothing>::failure(osErrorText(static_cast<int>(code)));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION
+        | ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    code = ::SetSecurityInfo(winHandle(file), SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+    ::LocalFree(descriptor);
+    if (code != ERROR_SUCCESS)
+        return FileResult<Nothing>::failure(osErrorText(static_cast<int>(code)));
+    return Nothing{};
+}
+
+FileResult<NativeFile> lockExisting(const std::filesystem::path& path)
+{
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return NativeFile(); // missing, or not ours to open: the checks alone must do
+    NativeFile file(reinterpret_cast<std::intptr_t>(handle));
+    // Byte-range locks are mandatory for the bytes they cover, so the lock covers one byte far
+    // past any content: other readers and writers are never held up, other saves are.
+    OVERLAPPED at{};
+    at.Offset = 0xFFFFFFFE;
+    at.OffsetHigh = 0x7FFFFFFF;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        if (::GetLastError() != ERROR_LOCK_VIOLATION)
+            return NativeFile(); // a file system without locks
+        if (std::chrono::steady_clock::now() > deadline)
+            return FileResult<NativeFile>::failure(std::string(msgLocked));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return file; // closing the handle releases the lock
+}
+
+FileResult<Nothing> renameReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                                  bool replaceReadOnly)
+{
+    DWORD attributes = ::GetFileAttributesW(to.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    // Windows refuses to replace a read-only file: lift the attribute for the replacement only.
+    const bool lifted = exists && replaceReadOnly && (attributes & FILE_ATTRIBUTE_READONLY)
+        && ::SetFileAttributesW(to.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    BOOL replaced;
+    if (exists) {
+        // Keeps the replaced file's access list, attributes and creation time.
+        replaced = ::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                  REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
+        if (!replaced && ::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) // target untouched
+            replaced = ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    } else {
+        replaced = ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+    DWORD code = ::GetLastError();
+    if (lifted)
+        ::SetFileAttributesW(to.c_str(), ::GetFileAttributesW(to.c_str()) | FILE_ATTRIBUTE_READONLY);
+    if (!replaced)
+        return FileResult<Nothing>::failure(osErrorText(static_cast<int>(code)));
+    return Nothing{};
+}
+
+FileResult<Nothing> syncFolder(const std::filesystem::path&)
+{
+    // Folders cannot be flushed on their own here; NTFS journals the rename, and the moves
+    // above are made with MOVEFILE_WRITE_THROUGH.
     return Nothing{};
 }
 
 void removeFile(const std::filesystem::path& path)
 {
     ::DeleteFileW(path.c_str());
+}
+
+int trackTemporary(const std::filesystem::path& path)
+{
+    const std::wstring& text = path.native();
+    if (text.size() >= std::size(g_temporaries[0].path))
+        return -1;
+    for (int i = 0; i < int(std::size(g_temporaries)); ++i) {
+        int expected = 0;
+        if (g_temporaries[i].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(g_temporaries[i].path, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+            g_temporaries[i].state.store(2);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void untrackTemporary(int slot)
+{
+    if (slot >= 0)
+        g_temporaries[slot].state.store(0);
+}
+
+void installInterruptCleanup()
+{
+    ::SetConsoleCtrlHandler(removeTemporariesOnControl, TRUE);
 }
 
 } // namespace zendrel::files::platform

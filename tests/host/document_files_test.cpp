@@ -302,9 +302,10 @@ TEST_F(DocumentFilesTest, failedRenameKeepsTemporaryWithTheNewText)
     fs::create_directory(target);
     FileResult<WriteInfo> written = writeDoc(target, "[1]", std::nullopt);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error(), "Is a directory (os error 21)");
     std::vector<std::string> left = othersThan("folder.json");
     ASSERT_EQ(left.size(), 1u);
+    // The message names the file that holds the only copy of the new text.
+    EXPECT_EQ(written.error(), "Is a directory (os error 21); the new text is kept in " + path(left[0]));
     EXPECT_EQ(left[0].rfind(".folder.json.", 0), 0u);
     EXPECT_EQ(left[0].size(), std::string(".folder.json.").size() + 6);
     EXPECT_EQ(readFile(path(left[0])), "[1]");
