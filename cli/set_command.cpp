@@ -67,7 +67,8 @@ int runSet(const std::string& file, int argc, char** argv)
     if (!journal.isDirty()) return kExitOk; // every value was already what was asked
 
     SaveReply reply = SaveWorker::run(SaveRequest{store.textBuffer(), journal.entries()});
-    if (!reply.ok) return fail(reply.outOfMemory ? kExitReadFailure : kExitSetRefused, "Save failed: " + reply.error);
+    if (!reply.ok)
+        return fail(reply.outOfMemory || reply.workerFailed ? kExitReadFailure : kExitSetRefused, "Save failed: " + reply.error);
 
     // The tool has no dialog to ask whether a read-only file should be replaced: it is not.
     files::FileResult<files::WriteInfo> written = files::writeDoc(file, reply.text->view(), read.value().stamp);

@@ -155,13 +155,14 @@ DocumentBuilder::DocumentBuilder(Text source)
     m_base = source ? source->data() : nullptr;
     std::fill(std::begin(m_keyGuess), std::end(m_keyGuess), kNoKey);
     std::size_t size = source ? source->size() : 0;
-    // No text of n bytes holds more than n / 2 + 1 values, but typical documents spend 10 to
+    // No text of n bytes holds more than n / 2 + 1 values, but typical documents spend 12 to
     // 20 bytes on a value, and the scratch stack only holds the open containers' children.
     // Reserving for the typical case (address space, committed only as it is written) keeps the
-    // arrays in place for nearly every document without claiming 16 times the text up front.
+    // arrays in place for most documents without claiming 16 times the text up front, which a
+    // limit on address space or strict overcommit would refuse; denser ones grow by moving.
     const std::size_t mostValues = size / 2 + 2;
-    m_store.m_nodes.reserve(size / 8 + 1024, mostValues);
-    m_scratch.reserve(size / 16 + 1024, mostValues);
+    m_store.m_nodes.reserve(size / 12 + 1024, mostValues);
+    m_scratch.reserve(size / 32 + 1024, mostValues);
     m_store.m_text = source;
     m_store.m_valueSource = std::move(source);
 }

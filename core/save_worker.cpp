@@ -1,24 +1,34 @@
 #include "core/save_worker.h"
 
 #include <exception>
+#include <memory>
 #include <new>
+#include <string>
+#include <system_error>
+#include <utility>
 
 namespace zendrel {
 
 namespace {
 
-SaveReply safeSplice(const SaveRequest& request)
+// The caller keeps the journal either way; the reply says why this save could not be made.
+SaveReply outOfMemory(const char* what)
 {
     SaveReply reply;
+    reply.outOfMemory = true;
+    reply.error = std::string("Save aborted: not enough memory to ") + what + " — the journal was kept intact.";
+    return reply;
+}
+
+SaveReply safeSplice(const SaveRequest& request)
+{
     try {
         return spliceEntries(request);
     } catch (const std::bad_alloc&) {
-        // The caller keeps the journal either way; say why this save could not be made.
-        reply.outOfMemory = true;
-        reply.error = "Save aborted: not enough memory to build the new text — the journal was kept intact.";
-        return reply;
+        return outOfMemory("build the new text");
     } catch (const std::exception&) {
     }
+    SaveReply reply;
     reply.workerFailed = true;
     reply.error = "worker error";
     return reply;
@@ -27,8 +37,14 @@ SaveReply safeSplice(const SaveRequest& request)
 } // namespace
 
 SaveWorker::SaveWorker(SaveRequest request, ReplyHandler onReply)
-    : m_thread([request = std::move(request), onReply = std::move(onReply)] { onReply(safeSplice(request)); })
 {
+    // Kept here until the thread owns it: a thread that cannot start must still reply.
+    auto job = std::make_shared<std::pair<SaveRequest, ReplyHandler>>(std::move(request), std::move(onReply));
+    try {
+        m_thread = std::thread([job] { job->second(safeSplice(job->first)); });
+    } catch (const std::system_error&) {
+        job->second(outOfMemory("start the save")); // no room for a thread's stack: reply at once
+    }
 }
 
 SaveWorker::~SaveWorker()

@@ -12,7 +12,8 @@ class SaveWorker {
 public:
     using ReplyHandler = std::function<void(SaveReply)>;
 
-    // Starts the splice at once. `onReply` is called exactly once, on the worker's thread; a
+    // Starts the splice at once. `onReply` is called exactly once, on the worker's thread (on
+    // this one, at once, when no thread can be started); a
     // worker that breaks down replies with workerFailed set and the error "worker error"; one
     // that runs out of memory replies not ok, with outOfMemory set and a message saying so.
     SaveWorker(SaveRequest request, ReplyHandler onReply);

@@ -8,6 +8,7 @@ namespace {
 
 const QString savedStatus = QStringLiteral("saved");
 const QString conflictStatus = QStringLiteral("conflict");
+const QString readOnlyStatus = QStringLiteral("read-only");
 
 QString writeFailedText(const QString& message)
 {
@@ -124,10 +125,11 @@ void SaveController::onSpliced(int id, SaveReply reply)
     write(id, false);
 }
 
-void SaveController::write(int id, bool force)
+void SaveController::write(int id, bool force, bool replaceReadOnly)
 {
     Job& current = *job(id);
     current.forced = force;
+    current.replaceReadOnly = replaceReadOnly;
     DocumentRecord record = current.tab->doc;
     if (current.saveAs) {
         // A record without a writable token is saved through the save dialog to a new path,
@@ -139,7 +141,19 @@ void SaveController::write(int id, bool force)
     m_gateway.saveAsync(std::move(record), current.newText, force, this,
                         [this, id](CommandResult<QString> status, DocumentRecord updated) {
         onWritten(id, std::move(status), std::move(updated));
-    });
+    }, replaceReadOnly);
+}
+
+bool SaveController::askToOverwrite(int id, const QString& title, const QString& text, bool force,
+                                    bool replaceReadOnly)
+{
+    const bool overwrite = m_hooks.confirm && m_hooks.confirm(title, text, QStringLiteral("Overwrite"));
+    // The question runs an event loop: the tab may have been closed meanwhile.
+    Job* current = job(id);
+    if (!overwrite || !current || !current->tab)
+        return false;
+    write(id, force, replaceReadOnly);
+    return true;
 }
 
 void SaveController::onWritten(int id, CommandResult<QString> status, DocumentRecord updated)
@@ -158,14 +172,15 @@ void SaveController::onWritten(int id, CommandResult<QString> status, DocumentRe
     } else if (status.value() == conflictStatus && !current->forced && !current->saveAs) {
         const QString text =
             QStringLiteral("%1 was modified by another program since you opened it.").arg(current->tab->doc.name);
-        const bool overwrite = m_hooks.confirm
-            && m_hooks.confirm(QStringLiteral("File changed on disk"), text, QStringLiteral("Overwrite"));
-        // The question runs an event loop: the tab may have been closed meanwhile.
-        current = job(id);
-        if (overwrite && current && current->tab) {
-            write(id, true);
+        if (askToOverwrite(id, QStringLiteral("File changed on disk"), text, true, current->replaceReadOnly))
             return;
-        }
+    } else if (status.value() == readOnlyStatus && !current->replaceReadOnly && !current->saveAs) {
+        // Replacing needs only the folder's permission: the file's own is asked of the user. The
+        // stamp is still checked unless the user already chose to overwrite a changed file.
+        const QString text = QStringLiteral("%1 is read-only. Overwrite replaces it with your edits; it stays read-only.")
+                                 .arg(current->tab->doc.name);
+        if (askToOverwrite(id, QStringLiteral("File is read-only"), text, current->forced, true))
+            return;
     } else if (current->forced) {
         toast(QStringLiteral("Save failed: the file changed on disk again. Your edits are intact."), ToastKind::Error);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The Save and Save As commands: splice the journal's entries into the text on a save worker,
-// write through the Document gateway (asking before overwriting a file changed on disk), then
+// write through the Document gateway (asking before overwriting a file changed on disk or one
+// the user may not write), then
 // commit the new text to the tab that started the save, active or not.
 
 #include "core/edit_journal.h"
@@ -57,6 +58,7 @@ private:
         DocumentTab* tab = nullptr; // null once the tab was closed
         bool saveAs = false;
         bool forced = false;
+        bool replaceReadOnly = false;
         JournalSnapshot snapshot;
         Text newText;
         std::unique_ptr<SaveWorker> worker;
@@ -65,7 +67,10 @@ private:
     bool refuseReadOnly(const DocumentTab& tab);
     void start(DocumentTab& tab, bool saveAs);
     void onSpliced(int id, SaveReply reply);
-    void write(int id, bool force);
+    void write(int id, bool force, bool replaceReadOnly = false);
+    // Asks whether to overwrite after a conflict or a read-only answer; true when the write was
+    // started again, past the stamp check (`force`) or the file's read-only state as asked.
+    bool askToOverwrite(int id, const QString& title, const QString& text, bool force, bool replaceReadOnly);
     void onWritten(int id, CommandResult<QString> status, DocumentRecord updated);
     void commit(Job& job, DocumentRecord updated);
     void finish(int id);

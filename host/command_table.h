@@ -38,10 +38,12 @@ struct ReadDocResult {
     std::optional<QString> stamp;
 };
 
-// `write_doc` result: `status` is "saved" (with `stamp`) or "conflict" (without).
+// `write_doc` result: `status` is "saved" (with `stamp`), "conflict" or "read-only" (the user
+// may not write the file; `refusal` is the platform's text for that, "Permission denied ...").
 struct WriteDocResult {
     QString status;
     std::optional<QString> stamp;
+    QString refusal;
 };
 
 // Failure record of `llm_complete`: one of its eight codes and a message.
@@ -64,11 +66,13 @@ public:
     virtual CommandResult<StatDocResult> stat_doc(const QString& path) = 0;
     // The whole file as strict UTF-8 text with the stamp taken after the read.
     virtual CommandResult<ReadDocResult> read_doc(const QString& path) = 0;
-    // Writes `text` atomically (temporary file, flush, rename). With an `expectedStamp`,
-    // answers "conflict" and writes nothing unless the file's current stamp equals it;
-    // std::nullopt skips the check.
+    // Writes `text` atomically (temporary file, flush, rename), keeping the replaced file's
+    // owner and permissions. With an `expectedStamp`, answers "conflict" and writes nothing
+    // unless the file is still the version that stamp was given for; std::nullopt skips the
+    // check. A file the user may not write answers "read-only" unless `replaceReadOnly`.
     virtual CommandResult<WriteDocResult> write_doc(const QString& path, const Text& text,
-                                                    const std::optional<QString>& expectedStamp) = 0;
+                                                    const std::optional<QString>& expectedStamp,
+                                                    bool replaceReadOnly) = 0;
     // Decodes standard base64 `dataB64` and writes the bytes straight to `path`.
     virtual CommandResult<Nothing> write_export_bytes(const QString& path, const QString& dataB64) = 0;
 

@@ -16,6 +16,7 @@ namespace {
 
 const QString saved = QStringLiteral("saved");
 const QString conflict = QStringLiteral("conflict");
+const QString readOnly = QStringLiteral("read-only");
 const QString cancelled = QStringLiteral("cancelled");
 const QString saveAsConflict =
     QStringLiteral("unexpected conflict on saveAs (expectedStamp: null bypasses the check)");
@@ -164,6 +165,12 @@ CommandResult<QString> applyWrite(DocumentRecord& record, const QString& path, b
             return CommandResult<QString>::failure(saveAsConflict);
         return conflict;
     }
+    if (written.value().status == readOnly) {
+        // Only a save of the opened file may ask whether to replace it anyway.
+        if (saveAs)
+            return CommandResult<QString>::failure(written.value().refusal);
+        return readOnly;
+    }
     if (saveAs) {
         record.token = FileToken{path, written.value().stamp};
         record.name = fileNameOfPath(path);
@@ -177,40 +184,42 @@ CommandResult<QString> applyWrite(DocumentRecord& record, const QString& path, b
 
 } // namespace
 
-std::optional<DocumentGateway::WriteTarget> DocumentGateway::saveTarget(const DocumentRecord& record, bool force)
+std::optional<DocumentGateway::WriteTarget> DocumentGateway::saveTarget(const DocumentRecord& record, bool force,
+                                                                        bool replaceReadOnly)
 {
     if (record.writable && record.token)
-        return WriteTarget{record.token->path, force ? std::nullopt : record.token->stamp, false};
+        return WriteTarget{record.token->path, force ? std::nullopt : record.token->stamp, false, replaceReadOnly};
     QString proposed = record.name.isEmpty() ? QStringLiteral("document.json") : record.name;
     std::optional<QString> chosen =
         m_dialogs.saveFile ? m_dialogs.saveFile(proposed, QString(), QString()) : std::nullopt;
     if (!chosen)
         return std::nullopt;
-    return WriteTarget{*chosen, std::nullopt, true};
+    return WriteTarget{*chosen, std::nullopt, true, false};
 }
 
-CommandResult<QString> DocumentGateway::save(DocumentRecord& record, const Text& text, bool force)
+CommandResult<QString> DocumentGateway::save(DocumentRecord& record, const Text& text, bool force, bool replaceReadOnly)
 {
-    std::optional<WriteTarget> target = saveTarget(record, force);
+    std::optional<WriteTarget> target = saveTarget(record, force, replaceReadOnly);
     if (!target)
         return cancelled;
     return applyWrite(record, target->path, target->saveAs,
-                      m_commands.write_doc(target->path, text, target->expectedStamp));
+                      m_commands.write_doc(target->path, text, target->expectedStamp, target->replaceReadOnly));
 }
 
 CommandResult<QString> DocumentGateway::saveAs(DocumentRecord& record, const Text& text)
 {
     DocumentRecord unnamed;
     unnamed.name = record.name;
-    std::optional<WriteTarget> target = saveTarget(unnamed, false);
+    std::optional<WriteTarget> target = saveTarget(unnamed, false, false);
     if (!target)
         return cancelled;
-    return applyWrite(record, target->path, true, m_commands.write_doc(target->path, text, std::nullopt));
+    return applyWrite(record, target->path, true, m_commands.write_doc(target->path, text, std::nullopt, false));
 }
 
-void DocumentGateway::saveAsync(DocumentRecord record, Text text, bool force, QObject* context, SaveDone done)
+void DocumentGateway::saveAsync(DocumentRecord record, Text text, bool force, QObject* context, SaveDone done,
+                                bool replaceReadOnly)
 {
-    std::optional<WriteTarget> target = saveTarget(record, force);
+    std::optional<WriteTarget> target = saveTarget(record, force, replaceReadOnly);
     if (!target) {
         done(cancelled, std::move(record));
         return;
@@ -220,7 +229,7 @@ void DocumentGateway::saveAsync(DocumentRecord record, Text text, bool force, QO
     QThreadPool::globalInstance()->start([commands, target = *target, text = std::move(text), receiver,
                                           record = std::move(record), done = std::move(done)]() mutable {
         auto written = std::make_shared<CommandResult<WriteDocResult>>(
-            commands->write_doc(target.path, text, target.expectedStamp));
+            commands->write_doc(target.path, text, target.expectedStamp, target.replaceReadOnly));
         QMetaObject::invokeMethod(QCoreApplication::instance(),
                                   [receiver, target, written, record = std::move(record), done]() mutable {
             if (!receiver)
@@ -242,9 +251,11 @@ CommandResult<QString> DocumentGateway::exportFile(const QString& suggestedName,
     if (!chosen)
         return cancelled;
     if (const Text* text = std::get_if<Text>(&data)) {
-        CommandResult<WriteDocResult> written = m_commands.write_doc(*chosen, *text, std::nullopt);
+        CommandResult<WriteDocResult> written = m_commands.write_doc(*chosen, *text, std::nullopt, false);
         if (!written)
             return passOn<QString>(written);
+        if (written.value().status == readOnly)
+            return CommandResult<QString>::failure(written.value().refusal);
         return saved;
     }
     const ExportBytes& bytes = std::get<ExportBytes>(data);

@@ -81,17 +81,22 @@ public:
     // runs on `context`'s thread (not at all if `context` is destroyed first).
     void openPathAsync(const QString& path, QObject* context, std::function<void(OpenResult)> done);
 
-    // "saved", "conflict" or "cancelled"; a record without a writable token goes to saveAs.
-    CommandResult<QString> save(DocumentRecord& record, const Text& text, bool force);
-    // "saved" or "cancelled"; the save dialog proposes the record's name or "document.json".
+    // "saved", "conflict", "read-only" (the user may not write the file; with
+    // `replaceReadOnly` it is replaced anyway) or "cancelled"; a record without a writable token
+    // goes to saveAs.
+    CommandResult<QString> save(DocumentRecord& record, const Text& text, bool force, bool replaceReadOnly = false);
+    // "saved" or "cancelled"; the save dialog proposes the record's name or "document.json". A
+    // chosen file the user may not write fails with the platform's "Permission denied" text.
     CommandResult<QString> saveAs(DocumentRecord& record, const Text& text);
     using SaveDone = std::function<void(CommandResult<QString> status, DocumentRecord updated)>;
     // As save, but write_doc runs on a worker thread (a large file takes seconds to reach the
     // disk). Dialogs run first, on the calling thread. `done` runs on `context`'s thread with
     // the status and a copy of `record` updated as save would have updated it.
-    void saveAsync(DocumentRecord record, Text text, bool force, QObject* context, SaveDone done);
+    void saveAsync(DocumentRecord record, Text text, bool force, QObject* context, SaveDone done,
+                   bool replaceReadOnly = false);
 
-    // "saved" or "cancelled". The media type is accepted for the caller's convenience only.
+    // "saved" or "cancelled" (a file the user may not write fails as saveAs does). The media type
+    // is accepted for the caller's convenience only.
     CommandResult<QString> exportFile(const QString& suggestedName, const ExportData& data,
                                       const QString& mediaType);
 
@@ -100,10 +105,11 @@ private:
         QString path;
         std::optional<QString> expectedStamp;
         bool saveAs = false;
+        bool replaceReadOnly = false;
     };
     // Where save writes `record`, asking for a path when it has no writable token; none when
     // the user cancels.
-    std::optional<WriteTarget> saveTarget(const DocumentRecord& record, bool force);
+    std::optional<WriteTarget> saveTarget(const DocumentRecord& record, bool force, bool replaceReadOnly);
     bool confirmSize(const QString& path, std::uint64_t size) const;
 
     CommandTable& m_commands;

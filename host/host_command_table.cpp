@@ -56,16 +56,18 @@ CommandResult<ReadDocResult> HostCommandTable::read_doc(const QString& path)
 }
 
 CommandResult<WriteDocResult> HostCommandTable::write_doc(const QString& path, const Text& text,
-                                                          const std::optional<QString>& expectedStamp)
+                                                          const std::optional<QString>& expectedStamp,
+                                                          bool replaceReadOnly)
 {
     std::optional<std::string> expected;
     if (expectedStamp)
         expected = expectedStamp->toStdString();
     std::string_view bytes = text ? text->view() : std::string_view();
-    files::FileResult<files::WriteInfo> written = files::writeDoc(path.toStdString(), bytes, expected);
+    files::FileResult<files::WriteInfo> written = files::writeDoc(path.toStdString(), bytes, expected, replaceReadOnly);
     if (!written)
         return failed<WriteDocResult>(written);
-    return WriteDocResult{QString::fromLatin1(written.value().status()), toQt(written.value().stamp)};
+    return WriteDocResult{QString::fromLatin1(written.value().status()), toQt(written.value().stamp),
+                          QString::fromStdString(written.value().refusal)};
 }
 
 CommandResult<Nothing> HostCommandTable::write_export_bytes(const QString& path, const QString& dataB64)

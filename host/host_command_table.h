@@ -25,7 +25,8 @@ public:
     CommandResult<StatDocResult> stat_doc(const QString& path) override;
     CommandResult<ReadDocResult> read_doc(const QString& path) override;
     CommandResult<WriteDocResult> write_doc(const QString& path, const Text& text,
-                                            const std::optional<QString>& expectedStamp) override;
+                                            const std::optional<QString>& expectedStamp,
+                                            bool replaceReadOnly) override;
     CommandResult<Nothing> write_export_bytes(const QString& path, const QString& dataB64) override;
     QStringList take_pending_opens() override;
     CommandResult<bool> keychain_has() override;

@@ -9,6 +9,15 @@
 
 namespace zendrel {
 
+namespace {
+
+QString notEnoughMemory(const QString& name)
+{
+    return QStringLiteral("Not enough memory to open %1").arg(name);
+}
+
+} // namespace
+
 QString byteSizeText(std::uint64_t bytes)
 {
     const QLocale locale;
@@ -121,8 +130,10 @@ void DocumentLoader::startParse(DocumentRecord record)
         auto outcome = std::make_shared<Outcome>();
         try {
             outcome->parsed = readDocument(record.name.toStdString(), record.text);
+            if (outcome->parsed.failure) // out of memory: what was built is freed already
+                outcome->failure = QString::fromStdString(*outcome->parsed.failure);
         } catch (const std::bad_alloc&) {
-            outcome->failure = QStringLiteral("not enough memory to open %1").arg(record.name);
+            outcome->failure = notEnoughMemory(record.name);
         } catch (const std::exception& e) {
             outcome->failure = QString::fromUtf8(e.what());
         }
@@ -142,10 +153,11 @@ void DocumentLoader::onParsed(DocumentRecord record, ReadResult parsed, std::opt
         failBatch(*failure);
         return;
     }
+    const QString name = record.name;
     try {
         m_handlers.openParsed(std::move(record), std::move(parsed));
     } catch (const std::bad_alloc&) {
-        failBatch(QStringLiteral("not enough memory"));
+        failBatch(notEnoughMemory(name));
         return;
     }
     nextRequest();

@@ -17,6 +17,7 @@ public:
     QStringList pending;
     QStringList calls; // "name:path" per file command
     std::optional<QString> forcedWriteStatus; // answer every write_doc with this status
+    QStringList readOnly;                     // paths whose writes answer "read-only" unless replaced
 
     CommandResult<StatDocResult> stat_doc(const QString& path) override
     {
@@ -33,16 +34,19 @@ public:
         return ReadDocResult{TextBuffer::fromString(files[path].bytes), files[path].stamp};
     }
     CommandResult<WriteDocResult> write_doc(const QString& path, const Text& text,
-                                            const std::optional<QString>& expectedStamp) override
+                                            const std::optional<QString>& expectedStamp,
+                                            bool replaceReadOnly) override
     {
-        calls << QStringLiteral("write_doc:") + path;
+        calls << QStringLiteral("write_doc:") + path + (replaceReadOnly ? QStringLiteral(":replace-read-only") : QString());
         if (forcedWriteStatus)
-            return WriteDocResult{*forcedWriteStatus, std::nullopt};
+            return WriteDocResult{*forcedWriteStatus, std::nullopt, {}};
         if (expectedStamp && (!files.contains(path) || files[path].stamp != expectedStamp))
-            return WriteDocResult{QStringLiteral("conflict"), std::nullopt};
+            return WriteDocResult{QStringLiteral("conflict"), std::nullopt, {}};
+        if (readOnly.contains(path) && !replaceReadOnly)
+            return WriteDocResult{QStringLiteral("read-only"), std::nullopt, QStringLiteral("Permission denied (os error 13)")};
         QString stamp = QStringLiteral("stamp-%1").arg(++m_writes);
         files[path] = File{std::string(text->view()), stamp};
-        return WriteDocResult{QStringLiteral("saved"), stamp};
+        return WriteDocResult{QStringLiteral("saved"), stamp, {}};
     }
     CommandResult<Nothing> write_export_bytes(const QString& path, const QString& dataB64) override
     {
