@@ -452,12 +452,17 @@ FileResult<WriteInfo> writeVersion(std::string_view path, std::string_view text,
     if (!created)
         return FileResult<WriteInfo>::failure(created.error());
     Temporary& temporary = *created.value();
+    std::uint32_t permissions = 0;
     if (replacing) {
-        if (FileResult<Nothing> given = platform::copyOwnerAndPermissions(target, temporary.file()); !given)
+        FileResult<std::uint32_t> given = platform::copyOwnerAndPermissions(target, temporary.file());
+        if (!given)
             return FileResult<WriteInfo>::failure(given.error());
+        permissions = given.value();
     }
     if (FileResult<Nothing> written = writeAll(temporary.file(), text); !written)
         return FileResult<WriteInfo>::failure(written.error());
+    if (FileResult<Nothing> kept = platform::restoreSetIdBits(temporary.file(), permissions); !kept)
+        return FileResult<WriteInfo>::failure(kept.error());
     if (FileResult<Nothing> flushed = platform::flushToDisk(temporary.file()); !flushed)
         return keptFailure<WriteInfo>(temporary, flushed.error());
     if (FileResult<Nothing> closed = platform::closeFile(temporary.file()); !closed)

@@ -92,9 +92,12 @@ FileResult<Nothing> closeFile(NativeFile& file);
 // False when the user may not write to the existing file `path`, or nobody may (no write
 // permission at all, or the read-only attribute).
 bool mayWrite(const std::filesystem::path& path);
-// Gives the new `file` the owner, group and permissions of the existing `like`. Where the owner
-// cannot be kept, the set-user-ID bit is dropped (and set-group-ID where the group cannot).
-FileResult<Nothing> copyOwnerAndPermissions(const std::filesystem::path& like, const NativeFile& file);
+// Gives the new `file` the owner, group and permissions of the existing `like`; answers the
+// permission bits given. Where the owner cannot be kept, the set-user-ID bit is dropped (and
+// set-group-ID where the group cannot).
+FileResult<std::uint32_t> copyOwnerAndPermissions(const std::filesystem::path& like, const NativeFile& file);
+// Gives `file` the set-ID bits of `permissions` again: writing clears them.
+FileResult<Nothing> restoreSetIdBits(const NativeFile& file, std::uint32_t permissions);
 // Takes an exclusive advisory lock on the existing `path`, waiting a while for another save
 // to finish; an invalid file (and no lock) when the file is missing or cannot be opened.
 FileResult<NativeFile> lockExisting(const std::filesystem::path& path);

@@ -55,11 +55,13 @@ int openRetrying(const char* path, int flags, mode_t mode)
 // file before anything is read or written.
 FileResult<NativeFile> openRegular(const std::filesystem::path& path, int flags)
 {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return FileResult<NativeFile>::failure(std::string(msgNotRegular)); // a FIFO without reader refuses writers
     int handle = openRetrying(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
     if (handle < 0)
         return lastError<NativeFile>();
     NativeFile file(handle);
-    struct stat info;
     if (::fstat(handle, &info) != 0)
         return lastError<NativeFile>();
     if (S_ISDIR(info.st_mode))
@@ -227,11 +229,11 @@ bool mayWrite(const std::filesystem::path& path)
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-FileResult<Nothing> copyOwnerAndPermissions(const std::filesystem::path& like, const NativeFile& file)
+FileResult<std::uint32_t> copyOwnerAndPermissions(const std::filesystem::path& like, const NativeFile& file)
 {
     struct stat target;
     if (::stat(like.c_str(), &target) != 0)
-        return lastError<Nothing>();
+        return lastError<std::uint32_t>();
     mode_t mode = target.st_mode & 07777;
     // Owner first: changing it clears the set-ID bits, which the mode below then restores.
     if (::fchown(fd(file), target.st_uid, target.st_gid) != 0) {
@@ -246,8 +248,16 @@ FileResult<Nothing> copyOwnerAndPermissions(const std::filesystem::path& like, c
         struct stat given;
         // File systems without permissions refuse any change but accept the mode they have.
         if (::fstat(fd(file), &given) != 0 || (given.st_mode & 07777) != mode)
-            return FileResult<Nothing>::failure(osErrorText(code));
+            return FileResult<std::uint32_t>::failure(osErrorText(code));
     }
+    return static_cast<std::uint32_t>(mode);
+}
+
+FileResult<Nothing> restoreSetIdBits(const NativeFile& file, std::uint32_t permissions)
+{
+    // The kernel clears set-ID bits when someone without CAP_FSETID writes to the file.
+    if ((permissions & (S_ISUID | S_ISGID)) && ::fchmod(fd(file), static_cast<mode_t>(permissions)) != 0)
+        return lastError<Nothing>();
     return Nothing{};
 }
 

@@ -258,7 +258,7 @@ bool mayWrite(const std::filesystem::path& path)
     return true;
 }
 
-FileResult<Nothing> copyOwnerAndPermissions(const std::filesystem::path& like, const NativeFile& file)
+FileResult<std::uint32_t> copyOwnerAndPermissions(const std::filesystem::path& like, const NativeFile& file)
 {
     // The target's access list before the first byte. ReplaceFileW carries the replaced file's
     // access list (and what it can of its owner) over to the new file again at the rename.
@@ -267,7 +267,7 @@ FileResult<Nothing> copyOwnerAndPermissions(const std::filesystem::path& like, c
     DWORD code = ::GetNamedSecurityInfoW(like.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                                          nullptr, &dacl, nullptr, &descriptor);
     if (code != ERROR_SUCCESS)
-        return FileResult<Nothing>::failure(osErrorText(static_cast<int>(code)));
+        return FileResult<std::uint32_t>::failure(osErrorText(static_cast<int>(code)));
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     ::GetSecurityDescriptorControl(descriptor, &control, &revision);
@@ -276,8 +276,13 @@ FileResult<Nothing> copyOwnerAndPermissions(const std::filesystem::path& like, c
     code = ::SetSecurityInfo(winHandle(file), SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
     ::LocalFree(descriptor);
     if (code != ERROR_SUCCESS)
-        return FileResult<Nothing>::failure(osErrorText(static_cast<int>(code)));
-    return Nothing{};
+        return FileResult<std::uint32_t>::failure(osErrorText(static_cast<int>(code)));
+    return std::uint32_t(0);
+}
+
+FileResult<Nothing> restoreSetIdBits(const NativeFile&, std::uint32_t)
+{
+    return Nothing{}; // no set-ID bits on Windows
 }
 
 FileResult<NativeFile> lockExisting(const std::filesystem::path& path)

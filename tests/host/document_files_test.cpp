@@ -1,5 +1,7 @@
 #include "host/document_files.h"
 
+#include "core/utf8_validate.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,9 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <sstream>
+#include <thread>
 
 namespace zendrel::files {
 namespace {
@@ -57,8 +64,46 @@ protected:
         return names;
     }
 
+    // Runs `work` in a child process, as the user nobody when `asNobody`, and returns what it
+    // returned.
+    static std::string inChild(const std::function<std::string()>& work, bool asNobody)
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return "no pipe";
+        pid_t child = fork();
+        if (child == 0) {
+            close(ends[0]);
+            std::string result = "could not become nobody";
+            if (!asNobody || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0))
+                result = work();
+            (void)!write(ends[1], result.data(), result.size());
+            _exit(0);
+        }
+        close(ends[1]);
+        std::string result;
+        char buffer[4096];
+        for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+            result.append(buffer, static_cast<std::size_t>(got));
+        close(ends[0]);
+        waitpid(child, nullptr, 0);
+        return result;
+    }
+
+    static struct stat statOf(const std::string& file)
+    {
+        struct stat info {};
+        stat(file.c_str(), &info);
+        return info;
+    }
+
     fs::path m_dir;
 };
+
+// Tests that need a second user run a child as nobody, which only root may do.
+#define REQUIRE_ROOT()                                                                                   \
+    if (geteuid() != 0)                                                                                  \
+    GTEST_SKIP() << "needs root to run a child as the user nobody"
 
 TEST_F(DocumentFilesTest, stampIsSizeSecondsAndNanosOfLastWrite)
 {
@@ -347,6 +392,195 @@ TEST_F(DocumentFilesTest, exportBytesRefusesMalformedBase64BeforeTouchingTheFile
     EXPECT_EQ(exported.error(), "Invalid input length.");
     EXPECT_EQ(readFile(target), "keep");
     EXPECT_EQ(writeExportBytes("relative.bin", "A").error(), "Invalid input length.");
+}
+
+TEST_F(DocumentFilesTest, filesThatAreNotRegularAreRefusedWithoutWaiting)
+{
+    std::string fifo = path("pipe.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(readDoc(fifo).error(), "not a regular file");
+    EXPECT_EQ(readDoc("/dev/zero").error(), "not a regular file");
+    EXPECT_EQ(writeExportBytes(fifo, "W10=").error(), "not a regular file");
+    EXPECT_EQ(writeDoc(fifo, "[]", std::nullopt).error(), "not a regular file");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(othersThan("pipe.json").empty());
+}
+
+// Another program writes part-way through the read. The text handed out must match its stamp:
+// with a stamp that matches the changed file, a save of the old text would drop that write.
+TEST_F(DocumentFilesTest, writeWhileReadingIsNeverHiddenBehindAMatchingStamp)
+{
+    std::string file = path("big.json");
+    const std::uint64_t size = std::uint64_t(64) << 20;
+    writeFile(file, std::string(size, 'a'));
+    setModified(file, 1700000000, 0);
+    std::atomic<bool> wrote{false}, done{false};
+    std::thread writer([&] {
+        // Watches the reader's descriptor and writes once it has read past the first byte.
+        while (!done && !wrote) {
+            for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+                std::error_code error;
+                if (fs::read_symlink(entry.path(), error) != file)
+                    continue;
+                std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+                std::string key;
+                std::uint64_t position = 0;
+                info >> key >> position;
+                if (position > 0 && position < size) {
+                    int handle = open(file.c_str(), O_WRONLY);
+                    wrote = handle >= 0 && pwrite(handle, "b", 1, 0) == 1;
+                    close(handle);
+                    break;
+                }
+            }
+        }
+    });
+    FileResult<ReadInfo> read = readDoc(file);
+    done = true;
+    writer.join();
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_TRUE(wrote) << "the write did not land during the read";
+    FileResult<WriteInfo> written = writeDoc(file, "[]", read.value().stamp);
+    ASSERT_TRUE(written) << written.error();
+    // Read again and handed out whole, or the save asks first.
+    EXPECT_TRUE(read.value().text->view().front() == 'b' || !written.value().saved);
+    EXPECT_EQ(read.value().text->size(), size);
+}
+
+// Another file put in place with the same size and time has the same stamp text: only its
+// identity tells it from the file that was read.
+TEST_F(DocumentFilesTest, fileReplacedBySameSizeAndTimeConflicts)
+{
+    std::string file = path("doc.json");
+    writeFile(file, "[1]");
+    setModified(file, 1700000000, 0);
+    std::optional<std::string> stamp = readDoc(file).value().stamp;
+    std::string other = path("other.json");
+    writeFile(other, "[9]");
+    setModified(other, 1700000000, 0);
+    ASSERT_EQ(rename(other.c_str(), file.c_str()), 0);
+    ASSERT_EQ(statDoc(file).value().stamp, stamp);
+    FileResult<WriteInfo> written = writeDoc(file, "[2]", stamp);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_STREQ(written.value().status(), "conflict");
+    EXPECT_EQ(readFile(file), "[9]");
+    // The stamp of a save is tied to the file it wrote, so the next save goes through.
+    FileResult<WriteInfo> forced = writeDoc(file, "[3]", std::nullopt);
+    ASSERT_TRUE(forced);
+    EXPECT_TRUE(writeDoc(file, "[4]", forced.value().stamp).value().saved);
+}
+
+// Renaming needs only the folder's permission; a file nobody may write is replaced only when
+// that is asked for, and stays read-only.
+TEST_F(DocumentFilesTest, readOnlyFileAnswersReadOnlyUnlessReplacingIsAsked)
+{
+    std::string file = path("locked.json");
+    writeFile(file, "[1]");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    std::optional<std::string> stamp = readDoc(file).value().stamp;
+    for (const std::optional<std::string>& expected : {stamp, std::optional<std::string>()}) {
+        FileResult<WriteInfo> refused = writeDoc(file, "[2]", expected);
+        ASSERT_TRUE(refused) << refused.error();
+        EXPECT_STREQ(refused.value().status(), "read-only");
+        EXPECT_EQ(refused.value().refusal, "Permission denied (os error 13)");
+    }
+    EXPECT_EQ(readFile(file), "[1]");
+    EXPECT_TRUE(othersThan("locked.json").empty());
+    FileResult<WriteInfo> replaced = writeDoc(file, "[2]", stamp, true);
+    ASSERT_TRUE(replaced) << replaced.error();
+    EXPECT_TRUE(replaced.value().saved);
+    EXPECT_EQ(readFile(file), "[2]");
+    EXPECT_EQ(statOf(file).st_mode & 07777, 0444u);
+}
+
+TEST_F(DocumentFilesTest, fileTheUserMayNotWriteAnswersReadOnly)
+{
+    REQUIRE_ROOT();
+    ASSERT_EQ(chmod(m_dir.c_str(), 0777), 0);
+    std::string file = path("roots.json");
+    writeFile(file, "[1]");
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    std::string answer = inChild([&] {
+        FileResult<ReadInfo> read = readDoc(file);
+        if (!read)
+            return read.error();
+        FileResult<WriteInfo> written = writeDoc(file, "[2]", read.value().stamp);
+        return written ? std::string(written.value().status()) + ": " + written.value().refusal : written.error();
+    }, true);
+    EXPECT_EQ(answer, "read-only: Permission denied (os error 13)");
+    EXPECT_EQ(readFile(file), "[1]");
+    EXPECT_EQ(statOf(file).st_uid, 0u);
+}
+
+// Root saving another user's set-ID file keeps its owner, its group and every mode bit.
+TEST_F(DocumentFilesTest, replacedFileKeepsOwnerGroupAndSetIdBits)
+{
+    REQUIRE_ROOT();
+    std::string file = path("tool.json");
+    writeFile(file, "[1]");
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(file.c_str(), 06755), 0);
+    FileResult<WriteInfo> written = writeDoc(file, "[2]", readDoc(file).value().stamp);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_TRUE(written.value().saved);
+    struct stat info = statOf(file);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 06755u);
+}
+
+// A user who may write a file another user owns (through its group) becomes the owner of the
+// saved file: its set-user-ID bit would now run as that user, so it goes. The group stays.
+TEST_F(DocumentFilesTest, savingSomeoneElsesFileDropsTheSetUserIdBit)
+{
+    REQUIRE_ROOT();
+    ASSERT_EQ(chmod(m_dir.c_str(), 0777), 0);
+    std::string file = path("shared.json");
+    writeFile(file, "[1]");
+    ASSERT_EQ(chown(file.c_str(), 0, 65534), 0);
+    ASSERT_EQ(chmod(file.c_str(), 06775), 0);
+    std::string answer = inChild([&] {
+        FileResult<ReadInfo> read = readDoc(file);
+        if (!read)
+            return read.error();
+        FileResult<WriteInfo> written = writeDoc(file, "[2]", read.value().stamp);
+        return written ? std::string(written.value().status()) : written.error();
+    }, true);
+    EXPECT_EQ(answer, "saved");
+    EXPECT_EQ(readFile(file), "[2]");
+    struct stat info = statOf(file);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 02775u);
+}
+
+// ".{name}.XXXXXX" of a 250-byte name is longer than a file name may be: the temporary name is
+// cut, on a character boundary.
+TEST_F(DocumentFilesTest, fileWithALongNameIsSavedThroughAShortenedTemporaryName)
+{
+    std::string name;
+    for (int i = 0; i < 125; ++i)
+        name += "\xC3\xA9";
+    std::string file = path(name);
+    writeFile(file, "[1]");
+    FileResult<WriteInfo> written = writeDoc(file, "[2]", readDoc(file).value().stamp);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_TRUE(written.value().saved);
+    EXPECT_EQ(readFile(file), "[2]");
+    EXPECT_TRUE(othersThan(name).empty());
+
+    // A rename onto a folder fails and keeps the temporary file: look at its name.
+    std::string folder = name.substr(0, 248) + "dd";
+    fs::create_directory(m_dir / folder);
+    ASSERT_FALSE(writeDoc(path(folder), "[3]", std::nullopt));
+    std::vector<std::string> kept;
+    for (const std::string& other : othersThan(folder))
+        if (other != name)
+            kept.push_back(other);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_LE(kept[0].size(), 255u);
+    EXPECT_EQ(kept[0].rfind("." + name.substr(0, 240), 0), 0u);
+    EXPECT_TRUE(isValidUtf8(kept[0]));
 }
 
 } // namespace
