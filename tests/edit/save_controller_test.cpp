@@ -330,5 +330,64 @@ TEST(SaveController, JsonLinesDocumentRefusesSaveAs)
     EXPECT_EQ(f.toasts.size(), 1);
 }
 
+// Renaming needs only the folder's permission, so a read-only file is replaced only when the
+// user says so; it stays read-only.
+TEST(SaveController, ReadOnlyFileAsksBeforeReplacingAndStaysReadOnly)
+{
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "cancel");
+        SaveFixture f;
+        DocumentTab& tab = f.open("locked.json", "{\"a\": 1}");
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        ASSERT_TRUE(QFile::setPermissions(f.path("locked.json"), readOnly));
+        f.edit(tab, keyPath({"a"}), "2");
+        f.answers = {overwrite};
+        ASSERT_TRUE(f.save());
+        ASSERT_EQ(f.questions.size(), 1u);
+        EXPECT_EQ(f.questions[0].title, "File is read-only");
+        EXPECT_EQ(f.questions[0].text, "locked.json is read-only. Overwrite replaces it with your edits; it stays read-only.");
+        EXPECT_EQ(f.questions[0].label, "Overwrite");
+        EXPECT_EQ(readBytes(f.path("locked.json")), overwrite ? "{\"a\": 2}" : "{\"a\": 1}");
+        EXPECT_EQ(tab.isDirty(), !overwrite);
+        EXPECT_EQ(f.toasts, overwrite ? QStringList{"info: Saved"} : QStringList{});
+        EXPECT_EQ(QFile::permissions(f.path("locked.json")) & 0x7077, readOnly); // owner, group, others
+    }
+}
+
+// A file both changed on disk and read-only: each question says its own reason.
+TEST(SaveController, ChangedReadOnlyFileAsksAboutBoth)
+{
+    SaveFixture f;
+    DocumentTab& tab = f.open("both.json", "[1]");
+    f.edit(tab, {PathSegment::ofIndex(0)}, "2");
+    writeBytes(f.path("both.json"), "[100, 200]");
+    ASSERT_TRUE(QFile::setPermissions(f.path("both.json"), QFile::ReadOwner));
+    f.answers = {true, true};
+    ASSERT_TRUE(f.save());
+    ASSERT_EQ(f.questions.size(), 2u);
+    EXPECT_EQ(f.questions[0].title, "File changed on disk");
+    EXPECT_EQ(f.questions[1].title, "File is read-only");
+    EXPECT_EQ(readBytes(f.path("both.json")), "[2]");
+    EXPECT_EQ(f.toasts, QStringList{"info: Saved"});
+}
+
+TEST(SaveController, SaveAsOntoAReadOnlyFileIsRefusedWithThePlatformsMessage)
+{
+    SaveFixture f;
+    DocumentTab& tab = f.open("mine.json", "[1]");
+    f.edit(tab, {PathSegment::ofIndex(0)}, "2");
+    writeBytes(f.path("theirs.json"), "[0]");
+    ASSERT_TRUE(QFile::setPermissions(f.path("theirs.json"), QFile::ReadOwner));
+    f.saveDialogAnswers = {f.path("theirs.json")};
+    f.controller.saveAs();
+    ASSERT_TRUE(f.waitForSave());
+    EXPECT_TRUE(f.questions.empty());
+    EXPECT_EQ(f.toasts, QStringList{"error: Save failed: Permission denied (os error 13). Your edits are intact "
+                                    "\u2014 retry or export a copy."});
+    EXPECT_EQ(readBytes(f.path("theirs.json")), "[0]");
+    EXPECT_TRUE(tab.isDirty());
+    EXPECT_EQ(tab.fileName, "mine.json");
+}
+
 } // namespace
 } // namespace zendrel::test

@@ -8,8 +8,14 @@
 #include "views/grid_view.h"
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QToolButton>
 #include <QSignalSpy>
+
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace zendrel::testing {
 namespace {
@@ -158,6 +164,74 @@ TEST_F(ShellEditingTest, JsonLinesDocumentShowsTheReadOnlyToast)
     open({write("log.jsonl", "{\"a\":1}\n{\"a\":2}\n")});
     EXPECT_EQ(doubleClick({PathSegment::ofIndex(1), PathSegment::ofKey("a")}), nullptr);
     EXPECT_EQ(toastTexts(), std::vector<QString>{"Opened read-only (JSON Lines / log). Editing is disabled."});
+}
+
+// Opening a document that memory cannot hold, in a child process running the test below under
+// an address-space limit: the test process itself keeps its own.
+TEST(ShellMemory, NotEnoughMemoryToOpenLeavesTheOtherTabsEdits)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZENDREL_MEMORY_LIMITED_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ShellEditingTest.NotEnoughMemoryToOpenChild")});
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+TEST_F(ShellEditingTest, NotEnoughMemoryToOpenChild)
+{
+    if (!qEnvironmentVariableIsSet("ZENDREL_MEMORY_LIMITED_CHILD"))
+        GTEST_SKIP() << "runs in the child process of ShellMemory.NotEnoughMemoryToOpenLeavesTheOtherTabsEdits";
+    install();
+    const QString small = write("small.json", "[1]");
+    open({small});
+    enter(doubleClick({PathSegment::ofIndex(0)}), "2");
+    ASSERT_TRUE(m_shell->activeTab()->isDirty());
+
+    // Eight million values in 16 MB of text: the text fits under the limit, its values do not.
+    QByteArray dense("[");
+    dense.reserve(16 << 20);
+    for (int i = 0; i < 8000000; ++i)
+        dense.append(i ? ",1" : "1");
+    dense.append(']');
+    const QString big = write("dense.json", dense);
+    dense.clear();
+    dense.squeeze();
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t used = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            used = std::stoull(line.substr(7)) * 1024;
+    ASSERT_GT(used, 0u);
+    const rlim_t limit = used + (96 << 20);
+    rlimit lowered{limit, limit};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+
+    open({big});
+    EXPECT_EQ(toastTexts(), std::vector<QString>{"Open failed: Not enough memory to open dense.json"});
+    // A file whose text alone is too big fails in the reading worker, with the same words.
+    const QString huge = write("huge.json", QByteArray());
+    ASSERT_EQ(truncate(huge.toLocal8Bit().constData(), off_t(1) << 30), 0);
+    answerDialogs(true); // open it despite its size
+    open({huge});
+    EXPECT_EQ(toastTexts(), (std::vector<QString>{"Open failed: Not enough memory to open dense.json",
+                                                  "Open failed: Not enough memory to open huge.json"}));
+    ASSERT_EQ(m_shell->tabCount(), 1);
+    DocumentTab* tab = m_shell->activeTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->fileName, "small.json");
+    EXPECT_TRUE(tab->isDirty());
+    // The edit is whole: it saves.
+    m_shell->save();
+    ASSERT_TRUE(waitForSave());
+    EXPECT_EQ(test::readBytes(small), "[2]");
 }
 
 } // namespace
