@@ -63,12 +63,10 @@ ReadResult readJsonLines(Text text)
     builder.beginRootArray();
     std::int64_t line = 0;
     while (pos <= view.size()) {
+        // Runs of empty lines, common in logs, are counted without searching for their ends.
+        for (; pos < view.size() && view[pos] == '\n'; ++pos) ++line;
         ++line;
         std::size_t lf = view.find('\n', pos);
-        if (lf == pos) { // runs of empty lines are common in logs: skip them cheaply
-            pos = lf + 1;
-            continue;
-        }
         std::size_t pieceEnd = lf == std::string_view::npos ? view.size() : lf;
         std::string_view piece = view.substr(pos, pieceEnd - pos);
         if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
