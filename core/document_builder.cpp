@@ -83,7 +83,12 @@ const char* decodeString(const char* start, const char* p, const char* end, std:
 {
     const char* close = findClosingQuote(p, end);
     if (!close) return nullptr;
-    out.reserve(out.size() + std::size_t(close - start));
+    // Small strings leave the arena to grow as it does; a big one gets its room at once.
+    constexpr std::size_t kBigString = std::size_t(1) << 20;
+    if (std::size_t(close - start) >= kBigString) {
+        out.reserve(out.size() + std::size_t(close - start));
+        detail::adviseHugePages(out.data() + out.size(), out.capacity() - out.size());
+    }
     out.append(start, p);
     while (p < close) {
         const char* slash = static_cast<const char*>(std::memchr(p, '\\', std::size_t(close - p)));

@@ -43,7 +43,7 @@ private:
     std::vector<std::size_t> m_offsets{0};
     std::vector<std::int64_t> m_indexValue;
     std::vector<std::uint32_t> m_slots; // open addressing: KeyId + 1, 0 = empty
-    std::vector<std::uint32_t> m_slotHash;
+    std::vector<std::uint64_t> m_slotHash; // the key's whole hash, per slot
 };
 
 // One value. 16 bytes.

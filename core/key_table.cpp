@@ -24,16 +24,15 @@ std::int64_t indexLikeValue(std::string_view s)
 } // namespace
 
 // Keys are hashed with a per-process secret: keys crafted to share slots would otherwise make
-// interning quadratic.
+// interning quadratic. Each slot keeps its key's whole hash, so growing never hashes again.
 std::size_t KeyTable::slotOf(std::string_view key, std::uint64_t hash) const
 {
     std::size_t mask = m_slots.size() - 1;
     std::size_t i = hash & mask;
-    auto tag = static_cast<std::uint32_t>(hash >> 32);
     while (true) {
         std::uint32_t entry = m_slots[i];
         if (entry == 0) return i;
-        if (m_slotHash[i] == tag && text(entry - 1) == key) return i;
+        if (m_slotHash[i] == hash && text(entry - 1) == key) return i;
         i = (i + 1) & mask;
     }
 }
@@ -41,14 +40,16 @@ std::size_t KeyTable::slotOf(std::string_view key, std::uint64_t hash) const
 void KeyTable::rehash(std::size_t slots)
 {
     std::vector<std::uint32_t> old = std::move(m_slots);
+    std::vector<std::uint64_t> oldHashes = std::move(m_slotHash);
     m_slots.assign(slots, 0);
     m_slotHash.assign(slots, 0);
-    for (std::uint32_t entry : old) {
-        if (!entry) continue;
-        std::uint64_t h = keyedHash(text(entry - 1));
-        std::size_t i = slotOf(text(entry - 1), h);
-        m_slots[i] = entry;
-        m_slotHash[i] = static_cast<std::uint32_t>(h >> 32);
+    std::size_t mask = slots - 1;
+    for (std::size_t j = 0; j < old.size(); ++j) {
+        if (!old[j]) continue;
+        std::size_t i = oldHashes[j] & mask;
+        while (m_slots[i]) i = (i + 1) & mask; // the keys are distinct: the first free slot
+        m_slots[i] = old[j];
+        m_slotHash[i] = oldHashes[j];
     }
 }
 
@@ -63,7 +64,7 @@ KeyId KeyTable::intern(std::string_view key)
     m_offsets.push_back(m_bytes.size());
     m_indexValue.push_back(indexLikeValue(key));
     m_slots[i] = id + 1;
-    m_slotHash[i] = static_cast<std::uint32_t>(h >> 32);
+    m_slotHash[i] = h;
     return id;
 }
 
@@ -80,7 +81,7 @@ std::size_t KeyTable::longestProbe() const
     std::size_t mask = m_slots.size() - 1, longest = 0;
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (!m_slots[i]) continue;
-        std::size_t home = keyedHash(text(m_slots[i] - 1)) & mask;
+        std::size_t home = m_slotHash[i] & mask;
         longest = std::max(longest, ((i - home) & mask) + 1);
     }
     return longest;
@@ -89,7 +90,7 @@ std::size_t KeyTable::longestProbe() const
 std::size_t KeyTable::memoryBytes() const
 {
     return m_bytes.capacity() + m_offsets.capacity() * sizeof(std::size_t)
-        + m_indexValue.capacity() * sizeof(std::int64_t) + m_slots.capacity() * 8;
+        + m_indexValue.capacity() * sizeof(std::int64_t) + m_slots.capacity() * 4 + m_slotHash.capacity() * 8;
 }
 
 } // namespace zendrel

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #endif
 
+#include <cstdint>
+
 namespace zendrel::detail {
 
 namespace {
@@ -88,6 +90,8 @@ void releaseRegion(Region& region)
     region = {};
 }
 
+void adviseHugePages(void*, std::size_t) {} // large pages need a privilege ordinary users lack
+
 #elif defined(__unix__) || defined(__APPLE__)
 
 namespace {
@@ -100,13 +104,6 @@ void* mapAnonymous(std::size_t bytes)
 #endif
     void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
     return p == MAP_FAILED ? nullptr : p;
-}
-
-void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    if (bytes >= (std::size_t(4) << 20)) ::madvise(p, bytes, MADV_HUGEPAGE);
-#endif
 }
 
 } // namespace
@@ -162,12 +159,24 @@ void releaseRegion(Region& region)
     region = {};
 }
 
+void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const std::uintptr_t page = pageSize();
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
+    if (to > from && to - from >= (std::size_t(4) << 20))
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
 #else
 
 bool reserveRegion(Region&, std::size_t, std::size_t) { return false; } // heap growth still works
 bool commitRegion(Region& region, std::size_t bytes) { return bytes <= region.committed; }
 bool growRegion(Region&, std::size_t, std::size_t) { return false; }
 void releaseRegion(Region& region) { region = {}; }
+void adviseHugePages(void*, std::size_t) {}
 
 #endif
 

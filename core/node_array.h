@@ -31,6 +31,9 @@ bool commitRegion(Region& region, std::size_t bytes);
 // Makes the region at least `bytes` long, keeping its first `used` bytes; it may move.
 bool growRegion(Region& region, std::size_t bytes, std::size_t used);
 void releaseRegion(Region& region);
+// Asks for huge pages for the whole pages inside [p, p + bytes) where the platform has them:
+// fresh memory is mostly the cost of its page faults.
+void adviseHugePages(void* p, std::size_t bytes);
 
 } // namespace detail
 

@@ -193,7 +193,8 @@ std::basic_string<CharT> cutName(std::basic_string<CharT> name, std::size_t unit
 // the folder allows, so a file whose own name is near the limit can still be saved.
 fs::path temporaryPath(const fs::path& target, std::size_t maxName)
 {
-    const std::string suffix = "." + randomSuffix();
+    std::string suffix(1, '.');
+    suffix += randomSuffix();
     const std::size_t room = maxName > suffix.size() + 1 ? maxName - suffix.size() - 1 : 1;
     fs::path name(".");
     name += fs::path(cutName(target.filename().native(), room));
