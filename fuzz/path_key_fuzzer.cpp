@@ -30,9 +30,10 @@ Path drawPath(FuzzedDataProvider& data)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
-    // Any text offered as a key: a Path read from it keeps its key.
+    // Any text offered as a key (text: zendrel-cli refuses arguments that are not UTF-8), a
+    // Path read from it keeps its key.
     const std::string_view raw(reinterpret_cast<const char*>(bytes), size);
-    if (std::optional<Path> read = pathFromKey(raw)) {
+    if (std::optional<Path> read = isValidUtf8(raw) ? pathFromKey(raw) : std::nullopt) {
         const std::string key = pathKey(*read);
         const std::optional<Path> again = pathFromKey(key);
         check(again && *again == *read, "a read path key reads the same after a round");
