@@ -5,6 +5,9 @@
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601 // Windows 7: GetFileInformationByHandleEx, FILE_BASIC_INFO
+#endif
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 #include <thread>
 

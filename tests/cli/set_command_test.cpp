@@ -110,9 +110,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetCommandRefusal, testing::Values(
                 "Parse error at line 1, column 8: PropertyNameExpected"},
     RefusalCase{"bad_path_key", "d.json", R"({"a":1})", {"a", "2"}, 64, "not a path key: a"},
     RefusalCase{"value_missing", "d.json", R"({"a":1})", {R"(["a"])"}, 64, "usage:"},
-    RefusalCase{"not_utf8", "d.json", "[\"\xff\"]", {"[0]", "1"}, 2, "file is not valid UTF-8"}),
+    RefusalCase{"not_utf8", "d.json", "[\"\xff\"]", {"[0]", "1"}, 2, "file is not valid UTF-8"},
+    RefusalCase{"value_not_utf8", "d.json", R"({"a":"x","b":1})", {R"(["b"])", "2", R"(["a"])", "caf\xe9"}, 64,
+                "VALUE 2 is not valid UTF-8"},
+    RefusalCase{"path_key_not_utf8", "d.json", R"({"a":1})", {"[\"\xff\"]", "2"}, 64, "PATHKEY 1 is not valid UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// The folder would allow the rename; the file's own permission is what counts.
+TEST_F(SetCommand, readOnlyFileIsNotReplaced)
+{
+    fs::path doc = file("locked.json", R"({"a":1})");
+    fs::permissions(doc, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(run({doc.string(), R"(["a"])", "2"}), 2);
+    EXPECT_EQ(m_err, "Save failed: Permission denied (os error 13)\n");
+    EXPECT_EQ(slurpFile(doc), R"({"a":1})");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"locked.json"});
+}
 
 TEST_F(SetCommand, missingFileIsAReadFailure)
 {
