@@ -4,7 +4,9 @@
 #include "host/file_platform.h"
 
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0601 // Windows 7: GetFileInformationByHandleEx, FILE_BASIC_INFO
 #endif
