@@ -3,8 +3,8 @@
 //   hostile_bench keys [COUNT]          object keys crafted to collide in an unkeyed key table,
 //                                       then as many random keys of the same length
 //   hostile_bench string MB escaped|plain
-//                                       one string of MB megabytes with one escape in its
-//                                       middle, or none, against filling the text's fresh
+//                                       one string of MB megabytes with one escape a third
+//                                       into it, or none, against filling the text's fresh
 //                                       memory (run each in its own process: the peak memory
 //                                       is the process's)
 
@@ -66,7 +66,7 @@ int runString(std::size_t megabytes, bool escaped)
     *p++ = '[';
     *p++ = '"';
     std::memset(p, 'a', body);
-    if (escaped) std::memcpy(p + body / 2, "\\n", 2);
+    if (escaped) std::memcpy(p + body / 3, "\\n", 2); // a third in: growing from there overshoots
     p += body;
     *p++ = '"';
     *p++ = ']';
