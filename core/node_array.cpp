@@ -46,7 +46,8 @@ std::size_t roundUp(std::size_t bytes)
 
 // Address space costs nothing on 64-bit Windows, but committed memory counts against the
 // commit limit from the moment it is committed: reserve for the worst case, commit as used.
-bool reserveRegion(Region& region, std::size_t expectedBytes, std::size_t maxBytes)
+// Never less than expected, so nothing here asks to go smaller.
+bool reserveRegion(Region& region, std::size_t expectedBytes, std::size_t maxBytes, bool /*orSmaller*/)
 {
     for (std::size_t bytes : {maxBytes, expectedBytes}) {
         bytes = roundUp(std::max(bytes, kSmallestRegion));
@@ -75,7 +76,7 @@ bool commitRegion(Region& region, std::size_t bytes)
 bool growRegion(Region& region, std::size_t bytes, std::size_t used)
 {
     Region grown;
-    if (!reserveRegion(grown, std::max(bytes, region.reserved * 2), std::max(bytes, region.reserved * 2))) return false;
+    if (!reserveRegion(grown, bytes, std::max(bytes, region.reserved * 2), false)) return false;
     if (!commitRegion(grown, std::max(bytes, used))) {
         releaseRegion(grown);
         return false;
@@ -113,7 +114,7 @@ void* mapAnonymous(std::size_t bytes)
 // Address space counts against RLIMIT_AS (and against the commit limit when overcommit is
 // off), so only what the document will probably need is reserved; a refused reservation is
 // tried smaller, down to nothing, because growing works from any size.
-bool reserveRegion(Region& region, std::size_t expectedBytes, std::size_t)
+bool reserveRegion(Region& region, std::size_t expectedBytes, std::size_t, bool orSmaller)
 {
     for (std::size_t bytes = roundUp(std::max(expectedBytes, kSmallestRegion)); bytes >= kSmallestRegion;
          bytes = roundUp(bytes / 2)) {
@@ -122,7 +123,7 @@ bool reserveRegion(Region& region, std::size_t expectedBytes, std::size_t)
             region = Region{p, bytes, bytes};
             return true;
         }
-        if (bytes == kSmallestRegion) break;
+        if (!orSmaller || bytes == kSmallestRegion) break;
     }
     return false;
 }
@@ -174,7 +175,7 @@ void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t byte
 
 #else
 
-bool reserveRegion(Region&, std::size_t, std::size_t) { return false; } // heap growth still works
+bool reserveRegion(Region&, std::size_t, std::size_t, bool) { return false; } // heap growth still works
 bool commitRegion(Region& region, std::size_t bytes) { return bytes <= region.committed; }
 bool growRegion(Region&, std::size_t, std::size_t) { return false; }
 void releaseRegion(Region& region) { region = {}; }

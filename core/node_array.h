@@ -24,8 +24,9 @@ struct Region {
 };
 
 // Reserves address space for `expectedBytes`, or more up to `maxBytes` where address space is
-// cheap; smaller when the platform refuses that much. False when nothing could be reserved.
-bool reserveRegion(Region& region, std::size_t expectedBytes, std::size_t maxBytes);
+// cheap; with `orSmaller`, less when the platform refuses that much. False when nothing could
+// be reserved.
+bool reserveRegion(Region& region, std::size_t expectedBytes, std::size_t maxBytes, bool orSmaller);
 // Makes at least the first `bytes` (at most `region.reserved`) usable.
 bool commitRegion(Region& region, std::size_t bytes);
 // Makes the region at least `bytes` long, keeping its first `used` bytes; it may move.
@@ -52,21 +53,11 @@ public:
     // Reserves room for `expectedItems` (never more than `maxItems` will be asked for), so growing
     // that far never moves the items. Falls back to a smaller reservation, or none, when the
     // platform refuses; growing still works then.
-    void reserve(std::size_t expectedItems, std::size_t maxItems)
-    {
-        if (m_region.base || expectedItems <= m_capacity) return;
-        detail::Region region;
-        if (!detail::reserveRegion(region, expectedItems * sizeof(T), std::max(expectedItems, maxItems) * sizeof(T)))
-            return;
-        if (m_size && !detail::commitRegion(region, m_size * sizeof(T))) {
-            detail::releaseRegion(region);
-            return;
-        }
-        if (m_size) std::memcpy(region.base, m_data, m_size * sizeof(T));
-        ::operator delete(m_data);
-        m_region = region;
-        adoptRegion();
-    }
+    void reserve(std::size_t expectedItems, std::size_t maxItems) { reserveItems(expectedItems, maxItems, true); }
+    // Reserves room for `maxItems`, more than will ever be asked for, so the items never move.
+    // When the platform refuses that much nothing is reserved (a smaller try would take what
+    // address space is left) and the array grows by moving.
+    void reserveFixed(std::size_t maxItems) { reserveItems(maxItems, maxItems, false); }
 
     void push_back(const T& v)
     {
@@ -93,6 +84,23 @@ public:
     T& back() { return m_data[m_size - 1]; }
 
 private:
+    void reserveItems(std::size_t expectedItems, std::size_t maxItems, bool orSmaller)
+    {
+        if (m_region.base || expectedItems <= m_capacity) return;
+        maxItems = std::max(expectedItems, maxItems);
+        if (maxItems > std::size_t(-1) / (2 * sizeof(T))) return;
+        detail::Region region;
+        if (!detail::reserveRegion(region, expectedItems * sizeof(T), maxItems * sizeof(T), orSmaller)) return;
+        if (m_size && !detail::commitRegion(region, m_size * sizeof(T))) {
+            detail::releaseRegion(region);
+            return;
+        }
+        if (m_size) std::memcpy(region.base, m_data, m_size * sizeof(T));
+        ::operator delete(m_data);
+        m_region = region;
+        adoptRegion();
+    }
+
     void adoptRegion()
     {
         m_data = static_cast<T*>(m_region.base);

@@ -1,18 +1,17 @@
 // Runs the real zendrel-cli under lowered address-space limits (set in the child before exec)
-// and on inputs that would take all memory: every run either succeeds or ends with exit 2 and
+// and on an input that would take all memory: every run either succeeds or ends with exit 2 and
 // a memory message, and a file being saved is never changed by a run that failed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli_runner.h"
+#include "cli_folder.h"
+#include "support/sanitizers.h"
 
 namespace fs = std::filesystem;
 
@@ -20,27 +19,18 @@ namespace {
 
 using zendrel::testing::CliOptions;
 using zendrel::testing::CliRun;
-using zendrel::testing::runCli;
 using zendrel::testing::runCliWith;
 using zendrel::testing::slurpFile;
 
 constexpr std::size_t MiB = std::size_t(1) << 20;
 
-class MemoryLimits : public testing::Test {
+class MemoryLimits : public zendrel::testing::CliFolderTest {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("zendrel-memory-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    fs::path write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-        return m_dir / name;
+        if (zendrel::testing::kAddressSanitizer)
+            GTEST_SKIP() << zendrel::testing::kNoLimitUnderSanitizer;
+        CliFolderTest::SetUp();
     }
 
     // The smallest limit under which zendrel-cli starts at all (it prints its usage, exit 64).
@@ -59,8 +49,6 @@ protected:
             if (e.path().filename().string().front() == '.') names.push_back(e.path().filename().string());
         return names;
     }
-
-    fs::path m_dir;
 };
 
 // A document whose strings hold most of its bytes: reading it takes little more than the text,
@@ -153,23 +141,6 @@ TEST_F(MemoryLimits, hugeSparseFileFailsWithAMemoryMessage)
     EXPECT_EQ(set.status, 2);
     EXPECT_EQ(set.err, "Not enough memory to open sparse.json\n");
     EXPECT_EQ(fs::file_size(file), std::uintmax_t(30) << 30);
-}
-
-// Neither command waits for a writer on a FIFO or reads an endless device.
-TEST_F(MemoryLimits, filesThatAreNotRegularAreRefusedAtOnce)
-{
-    fs::path fifo = m_dir / "pipe.json";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
-        SCOPED_TRACE(path);
-        CliRun parse = runCli({"parse", path}, m_dir);
-        EXPECT_EQ(parse.status, 2);
-        EXPECT_EQ(parse.err, "not a regular file\n");
-        CliRun set = runCli({"set", path, "[0]", "1"}, m_dir);
-        EXPECT_EQ(set.status, 2);
-        EXPECT_EQ(set.err, "not a regular file\n");
-    }
-    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 } // namespace

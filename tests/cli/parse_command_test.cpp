@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -88,4 +90,21 @@ TEST_F(CliParse, WrongUsagePrintsTheUsage)
         EXPECT_EQ(r.status, 64);
         EXPECT_NE(r.err.find("usage: zendrel-cli"), std::string::npos);
     }
+}
+
+// Neither command waits for a writer on a FIFO or reads an endless device.
+TEST_F(CliParse, FilesThatAreNotRegularAreRefusedAtOnce)
+{
+    fs::path fifo = m_dir / "pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        zendrel::testing::CliRun parse = run({"parse", path});
+        EXPECT_EQ(parse.status, 2);
+        EXPECT_EQ(parse.err, "not a regular file\n");
+        zendrel::testing::CliRun set = run({"set", path, "[0]", "1"});
+        EXPECT_EQ(set.status, 2);
+        EXPECT_EQ(set.err, "not a regular file\n");
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }

@@ -14,7 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli_runner.h"
+#include "cli_folder.h"
+#include "support/sanitizers.h"
 
 namespace fs = std::filesystem;
 
@@ -28,22 +29,14 @@ using zendrel::testing::slurpFile;
 const std::string kOriginal = "{\"a\": 1, \"b\": [1, 2, 3]}\n";
 const std::string kEdited = "{\"a\": 2, \"b\": [1, 2, 3]}\n";
 
-class SaveSyscalls : public testing::Test {
+class SaveSyscalls : public zendrel::testing::CliFolderTest {
 protected:
     void SetUp() override
     {
         if (std::system("strace -o /dev/null true > /dev/null 2>&1") != 0)
             GTEST_SKIP() << "strace is missing or may not trace here";
-        m_dir = fs::temp_directory_path() / ("zendrel-syscalls-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_doc = m_dir / "doc.json";
-        std::ofstream(m_doc, std::ios::binary) << kOriginal;
-    }
-    void TearDown() override
-    {
-        if (!m_dir.empty()) fs::remove_all(m_dir);
+        CliFolderTest::SetUp();
+        m_doc = write("doc.json", kOriginal);
     }
 
     // Runs `zendrel-cli set doc.json ["a"] 2` under strace with `straceArgs`; the trace of the
@@ -51,6 +44,12 @@ protected:
     CliRun traced(std::vector<std::string> straceArgs)
     {
         std::vector<std::string> wrapper{"strace", "-qq", "-y", "-o", (m_dir / "trace").string()};
+        if (zendrel::testing::kAddressSanitizer) {
+            // The leak checker cannot run under ptrace and would fail every traced run.
+            const char* options = std::getenv("ASAN_OPTIONS");
+            wrapper.push_back("-E");
+            wrapper.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0");
+        }
         wrapper.insert(wrapper.end(), straceArgs.begin(), straceArgs.end());
         CliRun run = runCliWith({"set", m_doc.string(), R"(["a"])", "2"}, m_dir, CliOptions{.wrapper = wrapper});
         m_trace = slurpFile(m_dir / "trace");
@@ -74,7 +73,6 @@ protected:
         return found;
     }
 
-    fs::path m_dir;
     fs::path m_doc;
     std::string m_trace;
 };

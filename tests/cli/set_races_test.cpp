@@ -13,7 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "cli_runner.h"
+#include "cli_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,14 +23,11 @@ using zendrel::testing::CliProcess;
 using zendrel::testing::CliRun;
 using zendrel::testing::slurpFile;
 
-class SetRaces : public testing::Test {
+class SetRaces : public zendrel::testing::CliFolderTest {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("zendrel-races-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        CliFolderTest::SetUp();
         m_doc = m_dir / "big.json";
         m_original = "{\"a\": 0, \"b\": 0, \"rows\": [";
         for (int i = 0; i < 300000; ++i)
@@ -38,7 +35,6 @@ protected:
                 + ", \"name\": \"row " + std::to_string(i) + "\", \"score\": 12.5, \"ok\": true}";
         m_original += "]}";
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     void reset() { std::ofstream(m_doc, std::ios::binary) << m_original; }
 
@@ -81,7 +77,6 @@ protected:
         return names;
     }
 
-    fs::path m_dir;
     fs::path m_doc;
     std::string m_original;
 };

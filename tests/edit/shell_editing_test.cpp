@@ -5,6 +5,7 @@
 #include "shell/application_shell.h"
 #include "shell/shell_toolbar.h"
 #include "shell/shell_fixture.h"
+#include "support/sanitizers.h"
 #include "views/grid_view.h"
 
 #include <QLineEdit>
@@ -170,6 +171,8 @@ TEST_F(ShellEditingTest, JsonLinesDocumentShowsTheReadOnlyToast)
 // an address-space limit: the test process itself keeps its own.
 TEST(ShellMemory, NotEnoughMemoryToOpenLeavesTheOtherTabsEdits)
 {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << kNoLimitUnderSanitizer;
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZENDREL_MEMORY_LIMITED_CHILD"), QStringLiteral("1"));
