@@ -1,13 +1,21 @@
 #pragma once
-// Runs the real zendrel-cli (no shell involved) and captures its exit status and output.
+// Runs the real zendrel-cli (no shell involved) and captures its exit status and output, with
+// files or with real pipes on its standard streams.
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +25,8 @@ extern char** environ;
 namespace zendrel::testing {
 
 struct CliRun {
-    int status = -1;
+    int status = -1;    // the exit status; -1 when the process ended by a signal
+    int signal = 0;     // the signal that ended it, 0 when it exited
     std::string out;
     std::string err;
 };
@@ -30,8 +39,38 @@ inline std::string slurpFile(const std::filesystem::path& p)
     return s.str();
 }
 
-// Runs `zendrel-cli args...` with its output sent to files in `scratch`.
-inline CliRun runCli(std::vector<std::string> args, const std::filesystem::path& scratch)
+// A fresh temporary folder for one test, named after it and removed afterwards.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix)
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = prefix + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name();
+        for (char& c : name) c = (c == '/') ? '_' : c;
+        m_path = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    // Writes `bytes` to a file of the folder; answers its path.
+    std::string write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(m_path / name, std::ios::binary) << bytes;
+        return (m_path / name).string();
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Runs `zendrel-cli args...` in the folder `scratch`, with its output sent to files there and
+// standard input read from `input` (a file, or /dev/null).
+inline CliRun runCli(std::vector<std::string> args, const std::filesystem::path& scratch,
+                     const std::string& input = "/dev/null")
 {
     std::string cli = ZENDREL_CLI_PATH;
     std::string outFile = (scratch / "cli.out").string(), errFile = (scratch / "cli.err").string();
@@ -41,7 +80,8 @@ inline CliRun runCli(std::vector<std::string> args, const std::filesystem::path&
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, scratch.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
@@ -50,6 +90,7 @@ inline CliRun runCli(std::vector<std::string> args, const std::filesystem::path&
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     posix_spawn_file_actions_destroy(&actions);
     run.out = slurpFile(outFile);
@@ -57,6 +98,94 @@ inline CliRun runCli(std::vector<std::string> args, const std::filesystem::path&
     std::filesystem::remove(outFile);
     std::filesystem::remove(errFile);
     return run;
+}
+
+struct PipeOptions {
+    std::string input; // written to standard input through a pipe, which is then closed
+    // Close the reading end of standard output once this many bytes arrived (a reader such as
+    // `head -c N` that stops early).
+    std::optional<std::size_t> closeOutputAfter;
+};
+
+// Runs `program args...` with pipes on all three standard streams: one thread feeds standard
+// input while this one reads standard output and standard error.
+inline CliRun runPiped(const std::string& program, std::vector<std::string> args, const PipeOptions& options)
+{
+    // A writer whose reader exits early must see EPIPE rather than die; the child gets the
+    // default SIGPIPE back below, so its own handling is what the tests see.
+    std::signal(SIGPIPE, SIG_IGN);
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int in[2], out[2], err[2];
+    CliRun run;
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+
+    std::thread writer([fd = in[1], &input = options.input] {
+        std::size_t done = 0;
+        while (done < input.size()) {
+            ssize_t n = ::write(fd, input.data() + done, input.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break; // the reader closed: what it read is all it wanted
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+
+    pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&run.out, &run.err};
+    char chunk[65536];
+    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+        if (::poll(streams, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+            ssize_t n = ::read(streams[i].fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) texts[i]->append(chunk, static_cast<std::size_t>(n));
+            bool enough = i == 0 && options.closeOutputAfter && run.out.size() >= *options.closeOutputAfter;
+            if (n <= 0 || enough) {
+                ::close(streams[i].fd);
+                streams[i].fd = -1;
+            }
+        }
+    }
+    if (spawned == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    writer.join();
+    return run;
+}
+
+inline CliRun runCliPiped(std::vector<std::string> args, const PipeOptions& options)
+{
+    return runPiped(ZENDREL_CLI_PATH, std::move(args), options);
 }
 
 } // namespace zendrel::testing

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cstdio>
 
 namespace fs = std::filesystem;
 using zendrel::testing::runCli;
@@ -59,8 +59,17 @@ TEST_F(CliParse, StatsPrintOneLineOfFigures)
     std::string file = write("doc.json", "[1,2,{\"a\":\"x\"}]");
     auto stats = run({"parse", "--stats", file});
     EXPECT_EQ(stats.status, 0);
-    std::regex line(R"(size_bytes=15 values=5 read_ms=[0-9.]+ parse_ms=[0-9.]+ peak_rss_bytes=[1-9][0-9]*\n)");
-    EXPECT_TRUE(std::regex_match(stats.out, line)) << stats.out;
+    double readMs = -1, parseMs = -1;
+    unsigned long long peak = 0;
+    int consumed = 0;
+    int fields = std::sscanf(stats.out.c_str(), "size_bytes=15 values=5 read_ms=%lf parse_ms=%lf peak_rss_bytes=%llu\n%n",
+                             &readMs, &parseMs, &peak, &consumed);
+    EXPECT_EQ(fields, 3) << stats.out;
+    EXPECT_EQ(std::size_t(consumed), stats.out.size()) << stats.out;
+    EXPECT_EQ(stats.out.back(), '\n');
+    EXPECT_GE(readMs, 0);
+    EXPECT_GE(parseMs, 0);
+    EXPECT_GT(peak, 0u);
 }
 
 TEST_F(CliParse, FailuresHaveTheirMessagesAndExitStatuses)
@@ -75,7 +84,7 @@ TEST_F(CliParse, FailuresHaveTheirMessagesAndExitStatuses)
     for (const Case& c : cases) {
         auto r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back();
-        EXPECT_EQ(r.err, c.err) << c.args.back();
+        EXPECT_EQ(r.err, "zendrel-cli: " + c.args.back() + ": " + c.err) << c.args.back();
         EXPECT_EQ(r.out, "") << c.args.back();
     }
 }

@@ -1,0 +1,54 @@
+#pragma once
+// The FILE operands of zendrel-cli: a path, or "-" for standard input, read whole as strict
+// UTF-8, with the name that decides whether the text is read as JSON or JSON Lines.
+
+#include "core/document_store.h"
+#include "core/path.h"
+#include "core/result.h"
+#include "core/text_buffer.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zendrel::cli {
+
+// How a document's text is read: by its name, or as JSON Lines whatever the name (--lines).
+enum class TextFormat { ByName, JsonLines };
+
+struct InputText {
+    std::string name;     // for messages: the operand as given, or "standard input"
+    std::string readName; // the file name whose extension chooses the reader
+    std::string path;     // the absolute path; empty for standard input
+    Text text;
+    std::optional<std::string> stamp; // the version read, for a later write; none for standard input
+
+    bool fromStandardInput() const { return path.empty(); }
+};
+
+// The format the verb's --lines option asks for.
+class Arguments;
+TextFormat textFormatOf(const Arguments& arguments);
+
+// Reads a FILE operand whole: a path, or "-" for standard input (any size, to its end; JSON
+// unless `format` says JSON Lines). Standard input can be read once per run. On failure prints
+// "zendrel-cli: {name}: {message}" and answers the exit status (2; 64 for a second "-").
+Result<InputText, int> readInput(std::string_view operand, TextFormat format = TextFormat::ByName);
+
+// Reads the input's text as a document by its readName. On a syntax error prints
+// "zendrel-cli: {name}: Parse error at line …" and answers the exit status (1).
+Result<DocumentStore, int> readInputDocument(const InputText& input);
+
+// Both steps: the document of a FILE operand, or the exit status after its error line.
+Result<DocumentStore, int> readDocumentOperand(std::string_view operand, TextFormat format = TextFormat::ByName);
+
+// The operand at `index` read as a path key such as ["rows",0]; a usage error (64) when it is
+// none.
+Result<Path, int> pathOperand(const Arguments& arguments, std::size_t index);
+
+// The value at `path`; prints "zendrel-cli: No value at {display path}" and answers 1 when there
+// is none.
+Result<NodeId, int> valueAtOperand(const DocumentStore& store, const Path& path);
+
+} // namespace zendrel::cli
