@@ -163,11 +163,27 @@ Result<Path, int> pathOperand(const Arguments& arguments, std::size_t index)
     return std::move(*path);
 }
 
-Result<NodeId, int> valueAtOperand(const DocumentStore& store, const Path& path)
+// The value at `path`; prints "zendrel-cli: No value at {display path}" and answers 1 when there
+// is none.
+static Result<NodeId, int> valueAtOperand(const DocumentStore& store, const Path& path)
 {
     std::optional<NodeId> value = store.valueAt(path);
     if (!value) return Result<NodeId, int>::failure(reportError(kExitRefused, "No value at " + displayPath(path)));
     return *value;
+}
+
+Result<DocumentValue, int> readValueOperands(const Arguments& arguments)
+{
+    using Answer = Result<DocumentValue, int>;
+    if (arguments.operands().size() != 2)
+        return Answer::failure(arguments.usageError(std::string(arguments.verb().name) + " reads FILE and PATHKEY"));
+    Result<Path, int> path = pathOperand(arguments, 1);
+    if (!path) return Answer::failure(path.error());
+    Result<DocumentStore, int> store = readDocumentOperand(arguments.operands()[0], textFormatOf(arguments));
+    if (!store) return Answer::failure(store.error());
+    Result<NodeId, int> value = valueAtOperand(store.value(), path.value());
+    if (!value) return Answer::failure(value.error());
+    return DocumentValue{std::move(store.value()), std::move(path.value()), value.value()};
 }
 
 } // namespace zendrel::cli

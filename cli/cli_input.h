@@ -47,8 +47,15 @@ Result<DocumentStore, int> readDocumentOperand(std::string_view operand, TextFor
 // none.
 Result<Path, int> pathOperand(const Arguments& arguments, std::size_t index);
 
-// The value at `path`; prints "zendrel-cli: No value at {display path}" and answers 1 when there
-// is none.
-Result<NodeId, int> valueAtOperand(const DocumentStore& store, const Path& path);
+// A document and the value at its PATHKEY, for the verbs whose operands are FILE PATHKEY.
+struct DocumentValue {
+    DocumentStore store;
+    Path path;
+    NodeId value;
+};
+
+// Reads the operands FILE PATHKEY: a usage error (64) for other operands or a PATHKEY that is
+// no path key, the errors of readDocumentOperand, or "No value at …" (1).
+Result<DocumentValue, int> readValueOperands(const Arguments& arguments);
 
 } // namespace zendrel::cli

@@ -8,8 +8,6 @@
 #include "views/flat_model.h"
 #include "views/text_locale.h"
 
-#include <numeric>
-
 namespace zendrel::cli {
 
 namespace {
@@ -50,10 +48,8 @@ int runFlatCommand(const Arguments& arguments)
     Result<DocumentStore, int> store = readDocumentOperand(arguments.operands()[0], textFormatOf(arguments));
     if (!store) return store.error();
     FlatModel model(store.value());
-    RowOrder order(model.rowCount());
-    std::iota(order.begin(), order.end(), 0u);
-    reportNotice(model.bandText(order.size(), PlainTextLocale::instance()));
-    return writeTableOutput(TableLayout(model, std::move(order), false), output.value());
+    reportNotice(model.bandText(model.rowCount(), PlainTextLocale::instance()));
+    return writeTableOutput(model, false, output.value());
 }
 
 } // namespace

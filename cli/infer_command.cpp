@@ -47,16 +47,10 @@ int runInferCommand(const Arguments& arguments)
 {
     bool typeScript = arguments.has("--ts"), schema = arguments.has("--schema");
     if (typeScript == schema) return arguments.usageError("infer prints one of --ts and --schema");
-    if (arguments.operands().size() != 2) return arguments.usageError("infer reads FILE and PATHKEY");
-    Result<Path, int> path = pathOperand(arguments, 1);
-    if (!path) return path.error();
-
-    Result<DocumentStore, int> store = readDocumentOperand(arguments.operands()[0], textFormatOf(arguments));
-    if (!store) return store.error();
-    Result<NodeId, int> value = valueAtOperand(store.value(), path.value());
-    if (!value) return value.error();
-    std::string text = typeScript ? typeScriptText(store.value(), value.value(), path.value())
-                                  : jsonSchemaText(store.value(), value.value(), path.value());
+    Result<DocumentValue, int> read = readValueOperands(arguments);
+    if (!read) return read.error();
+    const DocumentValue& at = read.value();
+    std::string text = typeScript ? typeScriptText(at.store, at.value, at.path) : jsonSchemaText(at.store, at.value, at.path);
     standardOutput().line(text);
     return kExitOk;
 }

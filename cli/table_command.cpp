@@ -8,7 +8,6 @@
 #include "views/grid_model.h"
 #include "views/grid_table_source.h"
 
-#include <numeric>
 #include <string>
 
 namespace zendrel::cli {
@@ -51,23 +50,15 @@ namespace {
 
 int runTableCommand(const Arguments& arguments)
 {
-    if (arguments.operands().size() != 2) return arguments.usageError("table reads FILE and PATHKEY");
     Result<TableOutput, int> output = readTableOutput(arguments);
     if (!output) return output.error();
-    Result<Path, int> path = pathOperand(arguments, 1);
-    if (!path) return path.error();
-
-    Result<DocumentStore, int> store = readDocumentOperand(arguments.operands()[0], textFormatOf(arguments));
-    if (!store) return store.error();
-    Result<NodeId, int> value = valueAtOperand(store.value(), path.value());
-    if (!value) return value.error();
-    if (!isTableCandidate(store.value(), value.value()))
-        return reportError(kExitRefused, "The value at " + displayPath(path.value())
+    Result<DocumentValue, int> read = readValueOperands(arguments);
+    if (!read) return read.error();
+    const DocumentValue& table = read.value();
+    if (!isTableCandidate(table.store, table.value))
+        return reportError(kExitRefused, "The value at " + displayPath(table.path)
                                              + " is not a table: an array of one or more objects is needed");
-    GridTableSource source(store.value(), value.value());
-    RowOrder order(source.rowCount());
-    std::iota(order.begin(), order.end(), 0u);
-    return writeTableOutput(TableLayout(source, std::move(order), arguments.has("--flipped")), output.value());
+    return writeTableOutput(GridTableSource(table.store, table.value), arguments.has("--flipped"), output.value());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <numeric>
 
 namespace zendrel::cli {
 
@@ -27,8 +28,11 @@ Result<TableOutput, int> readTableOutput(const Arguments& arguments)
     return output;
 }
 
-int writeTableOutput(const TableLayout& layout, const TableOutput& output)
+int writeTableOutput(const TableSource& table, bool flipped, const TableOutput& output)
 {
+    RowOrder order(table.rowCount());
+    std::iota(order.begin(), order.end(), 0u);
+    TableLayout layout(table, std::move(order), flipped);
     // Refused before the output is opened, so an existing file of that name is left alone.
     if (output.format == TableFormat::Xlsx) {
         if (std::optional<std::string> refusal = xlsxSizeRefusal(layout.rowCount(), layout.columnCount()))

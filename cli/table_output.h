@@ -24,10 +24,10 @@ struct TableOutput {
 // --output among them).
 Result<TableOutput, int> readTableOutput(const Arguments& arguments);
 
-// Writes the layout to the output's file (created or truncated, removed again on failure) or to
-// standard output. Answers the exit status: 0, 1 when the table is refused (beyond an XLSX
-// sheet's size), 2 when writing the file fails; standard output's failures are settled when
-// the run ends.
-int writeTableOutput(const TableLayout& layout, const TableOutput& output);
+// Writes every row of the table in index order (flipped when asked and small enough) to the
+// output's file (created or truncated, removed again on failure) or to standard output.
+// Answers the exit status: 0, 1 when the table is refused (beyond an XLSX sheet's size), 2 when
+// writing the file fails; standard output's failures are settled when the run ends.
+int writeTableOutput(const TableSource& table, bool flipped, const TableOutput& output);
 
 } // namespace zendrel::cli
