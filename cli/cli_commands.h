@@ -1,6 +1,17 @@
 #pragma once
-// The verbs of zendrel-cli and the exit statuses they share. Each verb lives in its own
-// <verb>_command.cpp, defines its Verb there and is listed in the verb table of main.cpp.
+// The verbs of zendrel-cli and the exit statuses they share.
+//
+// A verb is one row: its `Verb` (cli_options.h) is defined in cli/<verb>_command.cpp, declared
+// below and listed in the verb table of main.cpp. Its help, -h/--help, the parsing of its
+// options and the bash completion all follow from that row. Its `run` gets the parsed
+// `Arguments` and answers one of the exit statuses below:
+// - FILE operands are read through cli_input.h (readFileOperand, readDocumentOperand,
+//   readValueOperands), which bring "-" for standard input and --lines (kLinesOption);
+// - data is written only through standardOutput() (cli_output.h); once a write answers false
+//   the verb may stop, and the end of the run keeps a closed pipe quiet;
+// - a wrong usage is arguments.usageError(message), every other failure or notice one line
+//   through reportError or reportNotice; nothing prints to stdout or stderr directly.
+// The README's "Adding a verb" shows a whole row.
 
 #include "cli/cli_options.h"
 

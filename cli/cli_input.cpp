@@ -155,6 +155,13 @@ Result<DocumentStore, int> readDocumentOperand(std::string_view operand, TextFor
     return readInputDocument(input.value());
 }
 
+Result<DocumentStore, int> readFileOperand(const Arguments& arguments)
+{
+    if (arguments.operands().size() != 1)
+        return Result<DocumentStore, int>::failure(arguments.usageError(std::string(arguments.verb().name) + " reads one FILE"));
+    return readDocumentOperand(arguments.operands()[0], textFormatOf(arguments));
+}
+
 Result<Path, int> pathOperand(const Arguments& arguments, std::size_t index)
 {
     std::string key(arguments.operands().at(index));

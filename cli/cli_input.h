@@ -43,6 +43,10 @@ Result<DocumentStore, int> readInputDocument(const InputText& input);
 // Both steps: the document of a FILE operand, or the exit status after its error line.
 Result<DocumentStore, int> readDocumentOperand(std::string_view operand, TextFormat format = TextFormat::ByName);
 
+// The document of a verb's one operand FILE: a usage error (64) for any other operands, or the
+// errors of readDocumentOperand (with --lines when the verb was given it).
+Result<DocumentStore, int> readFileOperand(const Arguments& arguments);
+
 // The operand at `index` read as a path key such as ["rows",0]; a usage error (64) when it is
 // none.
 Result<Path, int> pathOperand(const Arguments& arguments, std::size_t index);

@@ -42,10 +42,9 @@ namespace {
 
 int runFlatCommand(const Arguments& arguments)
 {
-    if (arguments.operands().size() != 1) return arguments.usageError("flat reads one FILE");
     Result<TableOutput, int> output = readTableOutput(arguments);
     if (!output) return output.error();
-    Result<DocumentStore, int> store = readDocumentOperand(arguments.operands()[0], textFormatOf(arguments));
+    Result<DocumentStore, int> store = readFileOperand(arguments);
     if (!store) return store.error();
     FlatModel model(store.value());
     reportNotice(model.bandText(model.rowCount(), PlainTextLocale::instance()));

@@ -3,6 +3,8 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_output.h"
 
+#include "core/app_version.h"
+
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -128,7 +130,7 @@ int dispatch(VerbTable verbs, int argc, char** argv)
 
 std::string versionText()
 {
-    return "zendrel-cli " ZENDREL_VERSION;
+    return std::string("zendrel-cli ") + kAppVersion;
 }
 
 std::string verbUsage(const Verb& verb)

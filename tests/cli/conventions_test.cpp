@@ -1,6 +1,7 @@
 // The command-line conventions every verb shares: help, version, wrong usage, error lines and
 // the one list of exit statuses, checked on the real zendrel-cli.
 #include "cli_runner.h"
+#include "core/app_version.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+using zendrel::kAppVersion;
 using zendrel::testing::CliRun;
 using zendrel::testing::runCli;
 using zendrel::testing::ScratchFolder;
@@ -101,7 +103,7 @@ TEST_F(CliConventions, VersionIsTheApplicationVersion)
 {
     CliRun r = run({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "zendrel-cli " ZENDREL_VERSION "\n");
+    EXPECT_EQ(r.out, std::string("zendrel-cli ") + kAppVersion + "\n");
     EXPECT_EQ(r.err, "");
 }
 
