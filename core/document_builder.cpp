@@ -1,5 +1,6 @@
 #include "core/document_builder.h"
 
+#include "core/number_text.h"
 #include "core/wtf8.h"
 
 #include <algorithm>
@@ -230,7 +231,12 @@ const char* DocumentBuilder::readNumber(const char* p, const char* end)
     }
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    pushScalar(std::uint32_t(ValueKind::Number), bits);
+    auto meta = std::uint32_t(ValueKind::Number);
+    // Short integers are exact; anything else keeps its text when the number text would misstate it.
+    std::string_view literal(start, std::size_t(p - start));
+    if (!(simple && intDigits <= 15) && literal.size() <= 0xFFFFFFFFu && numberTextMisstates(literal, value))
+        meta = m_store.numberMeta({std::uint64_t(start - m_base), std::uint32_t(literal.size()), /*inArena=*/false});
+    pushScalar(meta, bits);
     return p;
 }
 
@@ -314,9 +320,15 @@ bool DocumentBuilder::readValue(const char* p, const char* end)
         return false;
     };
 
+    // A value of its own: nothing of a previous JSON Lines value's last member carries over.
+    m_pendingKey = kNoKey;
     p = skipSpace(p, end);
     while (true) {
         // A value is expected at p.
+        if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
+            m_cancelled = true;
+            return fail();
+        }
         if (p >= end) return fail();
         switch (*p) {
         case '{':

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 
 namespace zendrel {
 
@@ -39,7 +40,75 @@ void layoutDigits(std::string& out, const char* digits, int k, int n)
     }
 }
 
+// Whether `literal` is the decimal 0.d1..dk times 10^n (d without trailing zeros, k >= 1).
+bool sameDecimal(std::string_view literal, const char* d, int k, long long n)
+{
+    std::size_t i = literal.empty() || literal[0] != '-' ? 0 : 1;
+    long long exp10 = 0;
+    int matched = 0;
+    bool started = false, afterPoint = false;
+    for (; i < literal.size() && literal[i] != 'e' && literal[i] != 'E'; ++i) {
+        char c = literal[i];
+        if (c == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (!started && c == '0') {
+            exp10 -= afterPoint ? 1 : 0;
+            continue;
+        }
+        started = true;
+        exp10 += afterPoint ? 0 : 1;
+        if (matched < k) {
+            if (c != d[matched++]) return false;
+        } else if (c != '0') {
+            return false;
+        }
+    }
+    if (!started || matched < k) return false;
+    long long exponent = 0;
+    bool negative = false;
+    if (i < literal.size()) {
+        ++i;
+        if (i < literal.size() && (literal[i] == '+' || literal[i] == '-')) negative = literal[i++] == '-';
+        for (; i < literal.size(); ++i) exponent = std::min<long long>(exponent * 10 + (literal[i] - '0'), 1000000000LL);
+    }
+    return exp10 + (negative ? -exponent : exponent) == n;
+}
+
 } // namespace
+
+bool numberTextMisstates(std::string_view literal, double value)
+{
+    if (std::isinf(value) || std::isnan(value)) return true;
+    int significant = 0, pending = 0;
+    bool started = false;
+    for (char c : literal) {
+        if (c == 'e' || c == 'E') break;
+        if (c < '0' || c > '9') continue;
+        if (c == '0') {
+            pending += started ? 1 : 0;
+            continue;
+        }
+        started = true;
+        significant += pending + 1;
+        pending = 0;
+    }
+    if (value == 0) return significant > 0; // an underflow
+    // Up to 15 significant digits every normal double reads back as the literal's decimal.
+    if (significant <= 15 && std::abs(value) >= 2.2250738585072014e-308) return false;
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::scientific);
+    const char* e = static_cast<const char*>(std::memchr(buf, 'e', std::size_t(r.ptr - buf)));
+    char digits[24];
+    int k = 0;
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.') digits[k++] = *p;
+    while (k > 1 && digits[k - 1] == '0') --k;
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, exponent);
+    return !sameDecimal(literal, digits, k, exponent + 1);
+}
 
 void appendNumberText(std::string& out, double value)
 {

@@ -4,11 +4,17 @@
 // infinities are `Infinity` and `-Infinity`.
 
 #include <string>
+#include <string_view>
 
 namespace zendrel {
 
 // Appends the number text of `value` to `out`. NaN, which no document holds, is written `NaN`.
 void appendNumberText(std::string& out, double value);
 std::string numberText(double value);
+
+// True when the number text of `value`, the double read from the JSON number `literal`, says
+// another number than the literal does: an overflow to an infinity, an underflow to zero, or
+// digits a double cannot hold (integers beyond 2^53, more than 17 significant digits).
+bool numberTextMisstates(std::string_view literal, double value);
 
 } // namespace zendrel

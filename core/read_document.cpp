@@ -37,26 +37,28 @@ ReadResult failure(int line, int column, std::string message)
 
 } // namespace
 
-ReadResult readJson(Text text)
+ReadResult readJson(Text text, const std::atomic<bool>* cancel)
 {
     std::string_view view = text ? text->view() : std::string_view{};
     DocumentBuilder builder(text);
-    if (builder.readValue(view.data(), view.data() + view.size())) {
-        ReadResult r;
-        r.store = builder.finish(/*readOnly=*/false);
-        return r;
-    }
+    builder.setCancel(cancel);
     ReadResult r;
-    r.error = locateError(view);
+    if (builder.readValue(view.data(), view.data() + view.size()))
+        r.store = builder.finish(/*readOnly=*/false);
+    else if (builder.cancelled())
+        r.cancelled = true;
+    else
+        r.error = locateError(view);
     return r;
 }
 
-ReadResult readJsonLines(Text text)
+ReadResult readJsonLines(Text text, const std::atomic<bool>* cancel)
 {
     std::string_view view = text ? text->view() : std::string_view{};
     std::size_t pos = 0;
     if (view.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
     DocumentBuilder builder(text);
+    builder.setCancel(cancel);
     builder.beginRootArray();
     int line = 0;
     while (pos <= view.size()) {
@@ -66,6 +68,11 @@ ReadResult readJsonLines(Text text)
         std::string_view piece = view.substr(pos, pieceEnd - pos);
         if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
         if (!isBlank(piece) && !builder.readValue(piece.data(), piece.data() + piece.size())) {
+            if (builder.cancelled()) {
+                ReadResult cancelled;
+                cancelled.cancelled = true;
+                return cancelled;
+            }
             auto located = firstTolerantError(piece);
             if (!located) return failure(line, 1, "Invalid JSON");
             return failure(line, utf16ColumnOf(piece, located->second),
@@ -80,16 +87,16 @@ ReadResult readJsonLines(Text text)
     return r;
 }
 
-ReadResult readDocument(std::string_view fileName, Text text)
+ReadResult readDocument(std::string_view fileName, Text text, const std::atomic<bool>* cancel)
 {
     std::string lower = lowerAscii(fileName);
     std::size_t dot = lower.rfind('.');
     std::string_view extension = dot == std::string::npos ? std::string_view{} : std::string_view(lower).substr(dot + 1);
-    if (extension == "json") return readJson(std::move(text));
-    if (endsWith(lower, ".jsonl") || endsWith(lower, ".ndjson")) return readJsonLines(std::move(text));
-    ReadResult asJson = readJson(text);
-    if (asJson.store) return asJson;
-    return readJsonLines(std::move(text));
+    if (extension == "json") return readJson(std::move(text), cancel);
+    if (endsWith(lower, ".jsonl") || endsWith(lower, ".ndjson")) return readJsonLines(std::move(text), cancel);
+    ReadResult asJson = readJson(text, cancel);
+    if (asJson.store || asJson.cancelled) return asJson;
+    return readJsonLines(std::move(text), cancel);
 }
 
 ReadResult readDocument(std::string_view fileName, std::string_view text)
