@@ -20,8 +20,10 @@ ShellEditing::ShellEditing(ApplicationShell& shell)
         return &tab == m_shell.activeTab() ? &m_shell.live() : nullptr;
     };
     saveHooks.toast = [this](const QString& text, ToastKind kind) { m_shell.showToast(text, kind); };
-    saveHooks.confirm = [this](const QString& title, const QString& text, const QString& label) {
-        return m_shell.confirm(title, text, label);
+    saveHooks.ask = [this](DocumentTab& tab, const Question& question, std::function<void(bool)> answered) {
+        m_shell.askAboutTab(tab.id, question, [answered = std::move(answered)](DocumentTab&, bool yes) {
+            answered(yes);
+        });
     };
     saveHooks.updateCommands = [this] { m_shell.updateCommands(); };
     saveHooks.committed = [](DocumentTab& tab) {

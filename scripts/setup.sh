@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   python3 python3-openpyxl
+  fonts-wqy-microhei  # wide (CJK) characters, so tests and screenshots measure real glyphs
 )
 
 missing=()

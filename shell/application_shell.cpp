@@ -61,7 +61,7 @@ ApplicationShell::ApplicationShell(const HostContext& context, ShellOptions opti
     // 4. The host connection: the Document gateway with the oversize confirmation.
     m_gateway = std::make_unique<DocumentGateway>(
         *context.commands, [this](const QString& name, std::uint64_t size) { return confirmOversize(name, size); },
-        m_dialogs);
+        m_dialogs, context.pool);
     DocumentLoader::Handlers handlers;
     handlers.findTab = [this](const QString& path) { return findTab(path); };
     handlers.focusTab = [this](int index) { focusTab(index); };
@@ -243,14 +243,26 @@ void ApplicationShell::showToast(const QString& text, ToastKind kind)
     m_toasts->show(text, kind);
 }
 
-bool ApplicationShell::confirm(const QString& title, const QString& text, const QString& confirmLabel)
+void ApplicationShell::askAboutTab(TabId id, const Question& question,
+                                   std::function<void(DocumentTab& tab, bool yes)> answered)
 {
-    return ConfirmDialog::ask(m_root, title, text, confirmLabel);
+    QPointer<ApplicationShell> self(this);
+    ConfirmDialog::ask(m_root, question, [self, id, answered = std::move(answered)](bool yes) {
+        // Other events ran while the question was open: the tab may be gone.
+        DocumentTab* tab = self ? self->tabById(id) : nullptr;
+        if (tab && answered)
+            answered(*tab, yes);
+    });
+}
+
+bool ApplicationShell::confirmAndWait(const Question& question)
+{
+    return ConfirmDialog::askAndWait(m_root, question);
 }
 
 bool ApplicationShell::confirmOversize(const QString& fileName, std::uint64_t size)
 {
-    return confirm(QStringLiteral("Large file"), oversizeText(fileName, size), QStringLiteral("Open anyway"));
+    return confirmAndWait({QStringLiteral("Large file"), oversizeText(fileName, size), QStringLiteral("Open anyway")});
 }
 
 void ApplicationShell::help()
@@ -259,8 +271,7 @@ void ApplicationShell::help()
         return;
     auto* dialog = new HelpDialog(m_root);
     m_helpDialog = dialog;
-    dialog->show();
-    dialog->closeButton()->setFocus(Qt::OtherFocusReason);
+    dialog->open();
 }
 
 void ApplicationShell::about()
@@ -269,8 +280,7 @@ void ApplicationShell::about()
         return;
     auto* dialog = new AboutDialog(m_root);
     m_aboutDialog = dialog;
-    dialog->show();
-    dialog->closeButton()->setFocus(Qt::OtherFocusReason);
+    dialog->open();
 }
 
 void ApplicationShell::toggleTheme()

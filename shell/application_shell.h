@@ -7,6 +7,7 @@
 #include "host/host_context.h"
 #include "host/shell_hooks.h"
 #include "core/read_document.h"
+#include "shell/confirm_dialog.h"
 #include "shell/document_tab.h"
 #include "shell/theme.h"
 #include "shell/toast_stack.h"
@@ -97,6 +98,9 @@ public:
     int activeIndex() const { return m_active; }
     DocumentTab* activeTab() const;
     DocumentTab& tab(int index) const { return *m_tabs.at(index); }
+    // The open tab with this id, or null once it was closed; its index, or -1.
+    DocumentTab* tabById(TabId id) const;
+    int indexOf(TabId id) const;
     // The live state of the active tab, or the record of a background tab.
     TabState& stateOf(int index);
     TabState& live() { return m_live; }
@@ -123,7 +127,13 @@ public:
     void updateCommands();
     void renderActiveView();
     void showToast(const QString& text, ToastKind kind);
-    bool confirm(const QString& title, const QString& text, const QString& confirmLabel);
+    // Asks `question` about tab `id` and returns at once. `answered` runs with the tab and the
+    // answer once the user has answered, and not at all when the tab was closed meanwhile. Every
+    // question that concerns a tab goes through here.
+    void askAboutTab(TabId id, const Question& question, std::function<void(DocumentTab& tab, bool yes)> answered);
+    // Asks and waits for the answer (the window's close request and the gateway's size check
+    // must answer before they return).
+    bool confirmAndWait(const Question& question);
     bool confirmOversize(const QString& fileName, std::uint64_t size);
 
     // Parts, for the other shell parts and for tests.
@@ -168,7 +178,12 @@ private:
     void showActiveTab(bool render = true);
     void resetToEmpty();
     void buildViews(DocumentTab& tab);
+    // The document tab (not an error tab) open on this file under any spelling of its path.
     int findTab(const QString& absPath) const;
+    // Any tab open on this file, error tabs included.
+    int findAnyTab(const QString& canonicalPath) const;
+    void removeTab(int index);
+    void replaceErrorTab(int index, std::unique_ptr<DocumentTab> tab);
     void setBarsOpen(bool search, bool query);
     void updateToolsRow();
     // Commands (shell_commands.cpp).
@@ -204,6 +219,7 @@ private:
     std::unique_ptr<DocumentGateway> m_gateway;
     std::unique_ptr<DocumentLoader> m_loader;
     std::vector<std::unique_ptr<DocumentTab>> m_tabs;
+    TabId m_lastTabId = 0;
     int m_active = -1;
     TabState m_live;
     TitleSetter m_titleSetter;

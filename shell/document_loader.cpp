@@ -29,6 +29,7 @@ DocumentLoader::DocumentLoader(DocumentGateway& gateway, Handlers handlers, QObj
 DocumentLoader::~DocumentLoader()
 {
     // The parser owns nothing of ours; its queued reply dies with this object.
+    m_cancel = true;
     if (m_parser.joinable())
         m_parser.join();
 }
@@ -78,7 +79,8 @@ void DocumentLoader::nextRequest()
             if (!path)
                 continue; // the dialog was cancelled
         }
-        emit progress(QStringLiteral("Opening %1\u2026").arg(fileNameOfPath(*path)));
+        m_currentName = fileNameOfPath(*path);
+        emit progress(QStringLiteral("Opening %1\u2026").arg(m_currentName));
         m_gateway.openPathAsync(*path, this, [this](DocumentGateway::OpenResult result) { onLoaded(std::move(result)); });
         return;
     }
@@ -88,7 +90,7 @@ void DocumentLoader::nextRequest()
 void DocumentLoader::onLoaded(DocumentGateway::OpenResult result)
 {
     if (!result.ok()) {
-        failBatch(result.error());
+        failBatch(m_currentName, result.error());
         return;
     }
     std::optional<DocumentRecord>& record = result.value();
@@ -120,9 +122,9 @@ void DocumentLoader::startParse(DocumentRecord record)
         };
         auto outcome = std::make_shared<Outcome>();
         try {
-            outcome->parsed = readDocument(record.name.toStdString(), record.text);
+            outcome->parsed = readDocument(record.name.toStdString(), record.text, &m_cancel);
         } catch (const std::bad_alloc&) {
-            outcome->failure = QStringLiteral("not enough memory to open %1").arg(record.name);
+            outcome->failure = QStringLiteral("not enough memory");
         } catch (const std::exception& e) {
             outcome->failure = QString::fromUtf8(e.what());
         }
@@ -139,22 +141,23 @@ void DocumentLoader::startParse(DocumentRecord record)
 void DocumentLoader::onParsed(DocumentRecord record, ReadResult parsed, std::optional<QString> failure)
 {
     if (failure) {
-        failBatch(*failure);
+        failBatch(record.name, *failure);
         return;
     }
+    const QString name = record.name;
     try {
         m_handlers.openParsed(std::move(record), std::move(parsed));
     } catch (const std::bad_alloc&) {
-        failBatch(QStringLiteral("not enough memory"));
+        failBatch(name, QStringLiteral("not enough memory"));
         return;
     }
     nextRequest();
 }
 
-void DocumentLoader::failBatch(const QString& message)
+void DocumentLoader::failBatch(const QString& fileName, const QString& message)
 {
     m_current.clear();
-    m_handlers.failed(QStringLiteral("Open failed: %1").arg(message));
+    m_handlers.failed(QStringLiteral("Open failed: %1: %2").arg(fileName, message));
     finishBatch();
 }
 

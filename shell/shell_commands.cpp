@@ -102,7 +102,7 @@ void ApplicationShell::updateToolbar()
     press(ToolbarButton::Tree, doc && m_live.viewMode == ViewMode::Tree);
     press(ToolbarButton::Flat, doc && m_live.viewMode == ViewMode::Flat);
     m_toolbar->button(ToolbarButton::Theme)->setText(themeGlyph(m_theme));
-    m_toolbar->fileLabel()->setText(tab ? tab->fileName : QStringLiteral("No file open"));
+    m_toolbar->fileLabel()->setFullText(tab ? tab->fileName : QStringLiteral("No file open"));
     m_toolbar->dirtyDot()->setVisible(tab && tab->isDirty());
 }
 
@@ -196,21 +196,31 @@ void ApplicationShell::expandAll(bool fromMenu)
     DocumentTab* tab = activeTab();
     if (!hasDocument() || (!fromMenu && m_live.viewMode == ViewMode::Flat))
         return;
-    if (m_live.viewMode == ViewMode::Tree) {
-        const DocumentStore& store = *tab->store;
-        if (descendantCount(store, store.root(), kExpandAllThreshold) > kExpandAllThreshold
-            && !confirm(QStringLiteral("Expand all?"),
-                        QStringLiteral("This will create more than %1 rows and may be slow.")
-                            .arg(QLocale().toString(static_cast<qulonglong>(kExpandAllThreshold))),
-                        QStringLiteral("Expand anyway")))
-            return;
-        const std::size_t closed = fullExpansion(store, store.root(), Path{}, tab->treeState);
-        tab->grid.statusInfo = expandAllNotice(closed, ShellLocale());
-        renderActiveView();
-    } else if (GridView* grid = activeGridView()) {
-        grid->expandAll();
+    if (m_live.viewMode != ViewMode::Tree) {
+        if (GridView* grid = activeGridView())
+            grid->expandAll();
+        updateCommands();
+        return;
     }
-    updateCommands();
+    const auto expandTree = [this](DocumentTab& target) {
+        const DocumentStore& store = *target.store;
+        const std::size_t closed = fullExpansion(store, store.root(), Path{}, target.treeState);
+        target.grid.statusInfo = expandAllNotice(closed, ShellLocale());
+        if (&target == activeTab())
+            renderActiveView();
+        updateCommands();
+    };
+    const DocumentStore& store = *tab->store;
+    if (descendantCount(store, store.root(), kExpandAllThreshold) <= kExpandAllThreshold) {
+        expandTree(*tab);
+        return;
+    }
+    const Question question{QStringLiteral("Expand all?"), QString::fromStdString(expandAllQuestionText(ShellLocale())),
+                           QStringLiteral("Expand anyway")};
+    askAboutTab(tab->id, question, [expandTree](DocumentTab& target, bool yes) {
+        if (yes)
+            expandTree(target);
+    });
 }
 
 void ApplicationShell::collapseAll()

@@ -11,6 +11,8 @@
 #include "views/grid_model.h"
 #include "views/grid_view.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -40,6 +42,16 @@ int viewIndex(ViewMode mode)
     return static_cast<int>(mode);
 }
 
+// One text per file whatever the spelling: links and "." / ".." resolved where the file exists.
+QString canonicalFilePath(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
 } // namespace
 
 void ApplicationShell::openPaths(const QStringList& paths)
@@ -54,10 +66,31 @@ void ApplicationShell::pickAndOpen()
 
 int ApplicationShell::findTab(const QString& absPath) const
 {
-    if (absPath.isEmpty())
+    const int open = findAnyTab(canonicalFilePath(absPath));
+    // A tab showing a read error is read again, not focused.
+    return open >= 0 && !m_tabs[open]->parseError ? open : -1;
+}
+
+int ApplicationShell::findAnyTab(const QString& canonicalPath) const
+{
+    if (canonicalPath.isEmpty())
         return -1;
     for (int i = 0; i < tabCount(); ++i)
-        if (m_tabs[i]->absPath == absPath)
+        if (m_tabs[i]->canonicalPath == canonicalPath)
+            return i;
+    return -1;
+}
+
+DocumentTab* ApplicationShell::tabById(TabId id) const
+{
+    const int index = indexOf(id);
+    return index >= 0 ? m_tabs[index].get() : nullptr;
+}
+
+int ApplicationShell::indexOf(TabId id) const
+{
+    for (int i = 0; i < tabCount(); ++i)
+        if (m_tabs[i]->id == id)
             return i;
     return -1;
 }
@@ -86,9 +119,10 @@ void ApplicationShell::openRecord(DocumentRecord record, ReadResult parsed)
         focusTab(open);
         return;
     }
-    leaveActiveTab();
     auto tab = std::make_unique<DocumentTab>();
+    tab->id = ++m_lastTabId;
     tab->absPath = record.absPath;
+    tab->canonicalPath = canonicalFilePath(record.absPath);
     tab->fileName = record.name;
     tab->doc = std::move(record);
     if (parsed.store) {
@@ -99,11 +133,30 @@ void ApplicationShell::openRecord(DocumentRecord record, ReadResult parsed)
     } else {
         tab->parseError = TabParseError{tab->fileName, parsed.error.value_or(ParseError{})};
     }
+    if (const int stale = findAnyTab(tab->canonicalPath); stale >= 0) {
+        replaceErrorTab(stale, std::move(tab));
+        return;
+    }
+    leaveActiveTab();
     m_tabs.push_back(std::move(tab));
     loadTab(tabCount() - 1);
     if (m_ext.tabCreated)
         m_ext.tabCreated(m_active);
     showActiveTab(false); // a new grid view has just rendered itself
+    emit tabsChanged();
+}
+
+void ApplicationShell::replaceErrorTab(int index, std::unique_ptr<DocumentTab> tab)
+{
+    // The file read again takes the error tab's place in the strip.
+    leaveActiveTab();
+    if (m_ext.tabClosing)
+        m_ext.tabClosing(index);
+    m_tabs[index] = std::move(tab);
+    loadTab(index);
+    if (m_ext.tabCreated)
+        m_ext.tabCreated(index);
+    showActiveTab();
     emit tabsChanged();
 }
 
@@ -118,8 +171,12 @@ void ApplicationShell::buildViews(DocumentTab& tab)
     grid->setFileName(tab.fileName);
     grid->setDocument(tab.store.get(), &tab.grid);
     grid->refreshCommands = [this] { updateCommands(); };
-    grid->confirm = [this](const QString& title, const QString& text, const QString& label) {
-        return confirm(title, text, label);
+    grid->ask = [this, id = tab.id](const QString& title, const QString& text, const QString& label,
+                                    std::function<void()> proceed) {
+        askAboutTab(id, Question{title, text, label}, [proceed = std::move(proceed)](DocumentTab&, bool yes) {
+            if (yes)
+                proceed();
+        });
     };
     tab.gridView = grid;
     tab.treeView = pendingViewPage(QStringLiteral("tree"));
@@ -204,17 +261,21 @@ void ApplicationShell::closeTab(int index)
 {
     if (index < 0 || index >= tabCount())
         return;
-    const DocumentTab* closing = m_tabs[index].get();
-    if (closing->isDirty()) {
-        if (!confirm(QStringLiteral("Discard unsaved changes?"), discardOneText(closing->fileName),
-                     QStringLiteral("Discard")))
-            return;
-        // Other events ran while the dialog was open; find the tab again.
-        const auto it = std::find_if(m_tabs.begin(), m_tabs.end(), [closing](const auto& t) { return t.get() == closing; });
-        if (it == m_tabs.end())
-            return;
-        index = static_cast<int>(it - m_tabs.begin());
+    const DocumentTab& closing = *m_tabs[index];
+    if (!closing.isDirty()) {
+        removeTab(index);
+        return;
     }
+    const Question question{QStringLiteral("Discard unsaved changes?"), discardOneText(closing.fileName),
+                           QStringLiteral("Discard"), /*destructive=*/true};
+    askAboutTab(closing.id, question, [this](DocumentTab& tab, bool yes) {
+        if (yes)
+            removeTab(indexOf(tab.id));
+    });
+}
+
+void ApplicationShell::removeTab(int index)
+{
     if (m_ext.tabClosing)
         m_ext.tabClosing(index);
     const bool wasActive = index == m_active;
@@ -284,15 +345,14 @@ bool ApplicationShell::isDirty() const
 
 bool ApplicationShell::confirmDiscard()
 {
-    std::vector<const DocumentTab*> dirty;
+    QStringList dirty;
     for (const auto& tab : m_tabs)
         if (tab->isDirty())
-            dirty.push_back(tab.get());
-    if (dirty.empty())
+            dirty << tab->fileName;
+    if (dirty.isEmpty())
         return true;
-    const QString text = dirty.size() == 1 ? discardOneText(dirty.front()->fileName)
-                                           : discardManyText(static_cast<int>(dirty.size()));
-    return confirm(QStringLiteral("Discard unsaved changes?"), text, QStringLiteral("Discard"));
+    const QString text = dirty.size() == 1 ? discardOneText(dirty.front()) : discardManyText(dirty);
+    return confirmAndWait({QStringLiteral("Discard unsaved changes?"), text, QStringLiteral("Discard"), true});
 }
 
 } // namespace zendrel

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QMenu>
+#include <QWheelEvent>
 
 namespace zendrel {
 
@@ -22,6 +24,10 @@ QFrame#tabEntry[active="true"] QLabel#tabName { color: #ffffff; }
 QLabel#tabMarker { color: #e0b341; }
 QToolButton#tabClose { border: none; background: transparent; color: #8b8f97; padding: 0 3px; min-height: 0; }
 QToolButton#tabClose:hover { color: #ffffff; background: #4a4d53; border-radius: 3px; }
+QToolButton#tabScroll { border: none; background: transparent; color: #b9bdc4; padding: 0 5px; min-height: 0; }
+QToolButton#tabScroll:hover { color: #ffffff; background: #34373c; border-radius: 3px; }
+QToolButton#tabScroll:disabled { color: #4a4d53; }
+QToolButton#tabScroll::menu-indicator { image: none; width: 0; }
 )";
 
 } // namespace
@@ -31,6 +37,10 @@ TabStrip::TabStrip(QWidget* parent)
     , m_scroll(new QScrollArea(this))
     , m_row(new QWidget)
     , m_layout(new QHBoxLayout(m_row))
+    , m_left(new QToolButton)
+    , m_right(new QToolButton)
+    , m_list(new QToolButton)
+    , m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("tabStrip"));
     setAttribute(Qt::WA_StyledBackground);
@@ -44,9 +54,33 @@ TabStrip::TabStrip(QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->viewport()->installEventFilter(this);
+    const auto setUp = [this](QToolButton* button, const char* name, const QString& text, const QString& tip) {
+        button->setObjectName(QLatin1String(name));
+        button->setText(text);
+        button->setToolTip(tip);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(button != m_list);
+        button->hide();
+    };
+    setUp(m_left, "tabScroll", QStringLiteral("\u2039"), QStringLiteral("Scroll tabs left"));
+    setUp(m_right, "tabScroll", QStringLiteral("\u203A"), QStringLiteral("Scroll tabs right"));
+    setUp(m_list, "tabScroll", QStringLiteral("\u2304"), QStringLiteral("All tabs"));
+    m_list->setMenu(m_menu);
+    m_list->setPopupMode(QToolButton::InstantPopup);
+    connect(m_menu, &QMenu::aboutToShow, this, &TabStrip::fillMenu);
+    connect(m_left, &QToolButton::clicked, this, [this] { scrollBy(-160); });
+    connect(m_right, &QToolButton::clicked, this, [this] { scrollBy(160); });
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, &TabStrip::updateOverflow);
+    connect(bar, &QScrollBar::valueChanged, this, &TabStrip::updateOverflow);
     auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
+    outer->setContentsMargins(0, 0, 4, 0);
+    outer->setSpacing(0);
+    outer->addWidget(m_left);
+    outer->addWidget(m_scroll, 1);
+    outer->addWidget(m_right);
+    outer->addWidget(m_list);
     setFixedHeight(36);
 }
 
@@ -60,14 +94,69 @@ void TabStrip::setEntries(const std::vector<TabStripEntry>& entries, int active)
         entry->deleteLater();
     }
     m_entries.clear();
+    m_data = entries;
+    m_active = active;
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         QWidget* entry = makeEntry(entries[i], i, i == active);
         m_layout->insertWidget(i, entry);
         entry->show();
         m_entries.push_back(entry);
     }
-    if (active >= 0 && active < count())
-        m_scroll->ensureWidgetVisible(m_entries[active], 0, 0);
+    keepActiveInView();
+    // The row takes its new width only once its layout has run; look again then.
+    QMetaObject::invokeMethod(this, [this] { keepActiveInView(); }, Qt::QueuedConnection);
+}
+
+QRect TabStrip::visibleArea() const
+{
+    return QRect(QPoint(m_scroll->horizontalScrollBar()->value(), 0), m_scroll->viewport()->size());
+}
+
+void TabStrip::scrollBy(int dx)
+{
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    bar->setValue(bar->value() + dx);
+}
+
+void TabStrip::keepActiveInView()
+{
+    m_layout->activate();
+    if (m_active >= 0 && m_active < count())
+        m_scroll->ensureWidgetVisible(m_entries[m_active], 24, 0);
+    updateOverflow();
+}
+
+void TabStrip::updateOverflow()
+{
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    const bool overflow = bar->maximum() > 0;
+    m_left->setVisible(overflow);
+    m_right->setVisible(overflow);
+    m_list->setVisible(overflow);
+    m_left->setEnabled(bar->value() > bar->minimum());
+    m_right->setEnabled(bar->value() < bar->maximum());
+}
+
+void TabStrip::fillMenu()
+{
+    m_menu->clear();
+    for (int i = 0; i < static_cast<int>(m_data.size()); ++i) {
+        const TabStripEntry& data = m_data[i];
+        QString text = data.name.isEmpty() ? QStringLiteral("untitled") : data.name;
+        if (data.dirty)
+            text += QStringLiteral("  \u25CF");
+        QAction* action = m_menu->addAction(text);
+        action->setToolTip(data.tooltip);
+        action->setCheckable(true);
+        action->setChecked(i == m_active);
+        connect(action, &QAction::triggered, this, [this, i] { emit activated(i); });
+    }
+}
+
+void TabStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    QMetaObject::invokeMethod(this, [this] { keepActiveInView(); }, Qt::QueuedConnection);
 }
 
 QWidget* TabStrip::makeEntry(const TabStripEntry& data, int index, bool active)
@@ -103,6 +192,14 @@ QWidget* TabStrip::makeEntry(const TabStripEntry& data, int index, bool active)
 
 bool TabStrip::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        // Either wheel direction moves along the row of tabs.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int steps = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        scrollBy(-steps * 3 / 4);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
