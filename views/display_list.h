@@ -61,6 +61,7 @@ enum BoxFlag : std::uint16_t {
     FlagWrap = 1 << 3,     // table cell text wraps
     FlagInTable = 1 << 4,
     FlagObject = 1 << 5,   // type glyph / structure of an object (else array)
+    FlagInexact = 1 << 6,  // a number whose number text says another number than the file
 };
 
 struct DisplayBox {

@@ -2,6 +2,7 @@
 
 #include "core/text_forms.h"
 #include "core/wtf8.h"
+#include "views/cell_text.h"
 #include "views/grid_model.h"
 
 #include <QFontDatabase>
@@ -26,6 +27,16 @@ QString capped(QString text)
         text += QChar(0x2026);
     }
     return text;
+}
+
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool hasLineBreak(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
 }
 
 // One line of text: line breaks and tabs show as spaces.
@@ -235,7 +246,9 @@ void GridBuilder::Impl::addGridChild(std::size_t i, std::size_t position)
     } else if (item.container) {
         item.text = toQString(inlinePreview(store, c));
     } else {
-        item.text = capped(oneLine(toQString(scalarText(store, c))));
+        item.text = oneLine(toQString(scalarText(store, c)));
+        item.cut = item.text.size() > kMaxBoxText;
+        item.text = capped(std::move(item.text));
     }
     nodes[i].items.push_back(std::move(item));
 }
@@ -357,7 +370,9 @@ TableCell GridBuilder::Impl::makeCell(std::size_t i, NodeId row, const std::stri
     if (!store.isContainer(*v)) {
         cell.kind = TableCell::Scalar;
         cell.key = list->addKey(std::move(key));
-        cell.text = capped(toQString(scalarText(store, *v)));
+        cell.text = toQString(scalarText(store, *v));
+        cell.cut = cell.text.size() > kMaxBoxText;
+        cell.text = capped(std::move(cell.text));
         return cell;
     }
     bool open = isExpanded(state, key);
@@ -377,6 +392,13 @@ TableCell GridBuilder::Impl::makeCell(std::size_t i, NodeId row, const std::stri
         matched = true;
     cell.child = addBlock(*v, cell.key, around, matched);
     return cell;
+}
+
+int GridBuilder::Impl::textWidth(const QString& text) const
+{
+    if (isAscii(text))
+        return int(text.size()) * metrics.monoAdvance;
+    return int(std::ceil(QFontMetricsF(metrics.monoFont).horizontalAdvance(text)));
 }
 
 int GridBuilder::Impl::nameWidth(NodeId member, bool isIndex, const QString& name)
@@ -440,7 +462,7 @@ void GridBuilder::Impl::measureGrid(LayoutNode& n)
     n.height = height;
 }
 
-int GridBuilder::Impl::cellHeight(const TableCell& cell, int width) const
+int GridBuilder::Impl::cellHeight(TableCell& cell, int width) const
 {
     switch (cell.kind) {
     case TableCell::Absent:
@@ -448,21 +470,15 @@ int GridBuilder::Impl::cellHeight(const TableCell& cell, int width) const
     case TableCell::Nested: return nodes[std::size_t(cell.child)].height + 8;
     case TableCell::Scalar: break;
     }
-    int avail = std::max(metrics.monoAdvance, width - 2 * GridMetrics::kPad - GridMetrics::kChipWidth - 4);
-    int perLine = std::max(1, avail / metrics.monoAdvance);
-    int lines = 1;
-    int run = 0;
-    for (QChar c : cell.text) {
-        if (c == u'\n' || run == perLine) {
-            ++lines;
-            run = 0;
-            if (c == u'\n')
-                continue;
-        }
-        ++run;
-    }
-    lines = std::min(lines, GridMetrics::kMaxCellLines);
-    return std::max(GridMetrics::kRowHeight, lines * metrics.lineHeight + 5);
+    // A number is never broken: its column grows, or it is cut with "…" on its one line.
+    if (store.kind(cell.value) == ValueKind::Number)
+        return GridMetrics::kRowHeight;
+    const int avail = std::max(1, GridMetrics::cellTextWidth(width));
+    if (!hasLineBreak(cell.text) && textWidth(cell.text) <= avail)
+        return GridMetrics::kRowHeight;
+    const CellText laid(cell.text, metrics.monoFont, avail, GridMetrics::kMaxCellLines);
+    cell.cut = cell.cut || laid.cut();
+    return std::max(GridMetrics::kRowHeight, laid.height() + 5);
 }
 
 void GridBuilder::Impl::measureTable(LayoutNode& n)
@@ -479,14 +495,21 @@ void GridBuilder::Impl::measureTable(LayoutNode& n)
         for (const std::string& column : table.columns)
             gutter = std::max(gutter, uiMetrics.horizontalAdvance(toQString(column)) + 2 * GridMetrics::kPad + 3);
     } else {
-        // Widen columns whose cells hold expanded blocks; deeper tables were measured already.
+        // Widen columns whose cells hold expanded blocks (deeper tables were measured already)
+        // or numbers wider than the column: a number is never broken over lines.
         auto& widthMap = tab.widths[table.key];
+        const auto dragged = tab.draggedWidths.find(table.key);
+        const auto byHand = [&](std::size_t c) {
+            return dragged != tab.draggedWidths.end() && dragged->second.contains(table.columns[c]);
+        };
         for (const TableLine& line : n.lines) {
             for (std::size_t c = 0; !line.chunk && c < table.columns.size(); ++c) {
                 const TableCell& cell = n.cells[line.firstCell + c];
-                if (cell.kind != TableCell::Nested)
-                    continue;
-                int need = nodes[std::size_t(cell.child)].naturalWidth + 14;
+                int need = 0;
+                if (cell.kind == TableCell::Nested)
+                    need = nodes[std::size_t(cell.child)].naturalWidth + 14;
+                else if (cell.kind == TableCell::Scalar && store.kind(cell.value) == ValueKind::Number && !byHand(c))
+                    need = GridMetrics::cellWidthFor(textWidth(cell.text));
                 if (need > n.widths[c]) {
                     n.widths[c] = need;
                     widthMap[table.columns[c]] = need;

@@ -44,6 +44,38 @@ std::uint16_t GridBuilder::Impl::marksOf(std::int32_t key, QString* tooltip) con
     return result;
 }
 
+void GridBuilder::Impl::finishValueBox(DisplayBox& box, NodeId value, int textSpace, bool cut) const
+{
+    QString extra;
+    if (const std::string_view literal = store.numberLiteral(value); !literal.empty()) {
+        // The number text is the nearest double; the file says something else: say what.
+        box.flags |= FlagInexact;
+        extra = QStringLiteral("In the file: %1").arg(toQString(literal.substr(0, 400)));
+    } else if (cut || ((box.flags & FlagWrap) == 0 && textWidth(box.text) > textSpace)) {
+        extra = valueTooltip(value);
+    }
+    if (!extra.isEmpty())
+        box.tooltip = box.tooltip.isEmpty() ? extra : box.tooltip + QStringLiteral("\n\n") + extra;
+}
+
+QString GridBuilder::Impl::valueTooltip(NodeId value) const
+{
+    // Enough to read; a value of megabytes is not a tooltip.
+    constexpr qsizetype kMaxTooltip = 2000;
+    QString text;
+    if (store.kind(value) == ValueKind::String) {
+        // Every UTF-16 unit takes at most three bytes, so this prefix holds more than the cap.
+        text = toQString(store.string(value).substr(0, std::size_t(kMaxTooltip) * 3 + 3));
+    } else {
+        text = toQString(scalarText(store, value));
+    }
+    if (text.size() > kMaxTooltip) {
+        text.truncate(kMaxTooltip - 1);
+        text += QChar(0x2026);
+    }
+    return text;
+}
+
 void GridBuilder::Impl::placeNode(std::size_t i)
 {
     LayoutNode& n = nodes[i];
@@ -136,6 +168,8 @@ void GridBuilder::Impl::emitGrid(LayoutNode& n)
             box.marks = m;
             box.tooltip = tooltip;
             box.valueKind = store.kind(item.value);
+            if (!item.container)
+                finishValueBox(box, item.value, GridMetrics::cellTextWidth(cell.width()), item.cut);
             if (item.container)
                 addBox(BoxKind::DropButton, QRect(cell.x() + GridMetrics::kPad, y + 3, GridMetrics::kButton, GridMetrics::kButtonHeight),
                        item.key, n.table);
@@ -232,7 +266,10 @@ void GridBuilder::Impl::emitCell(LayoutNode& n, TableCell& cell, const QRect& re
     box.marks = m;
     box.tooltip = tooltip;
     box.valueKind = store.kind(cell.value);
-    box.flags = FlagInTable | (preview ? 0 : FlagWrap);
+    // Numbers stay on one line; other scalars wrap.
+    box.flags = FlagInTable | (preview || box.valueKind == ValueKind::Number ? 0 : FlagWrap);
+    if (!preview)
+        finishValueBox(box, cell.value, GridMetrics::cellTextWidth(rect.width()), cell.cut);
     if (preview)
         addBox(BoxKind::DropButton, QRect(rect.x() + GridMetrics::kPad, rect.y() + 3, GridMetrics::kButton, GridMetrics::kButtonHeight),
                cell.key, n.ownTable);
@@ -298,13 +335,15 @@ void GridBuilder::Impl::emitScalarRoot(int width)
     std::size_t b = addBox(BoxKind::ValueCell, QRect(0, 0, width, GridMetrics::kRowHeight), 0);
     DisplayBox& box = list->boxes()[b];
     box.text = toQString(scalarText(store, root));
-    if (box.text.size() > 600) {
+    const bool cut = box.text.size() > 600;
+    if (cut) {
         box.text.truncate(599);
         box.text += QChar(0x2026);
     }
     box.valueKind = store.kind(root);
     box.marks = m;
     box.tooltip = tooltip;
+    finishValueBox(box, root, GridMetrics::cellTextWidth(width), cut);
     list->finish(width, GridMetrics::kRowHeight + 1);
 }
 

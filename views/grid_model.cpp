@@ -386,6 +386,11 @@ std::size_t fullExpansion(const DocumentStore& store, NodeId value, const Path& 
     return closed;
 }
 
+std::string expandAllQuestionText(const TextLocale& locale)
+{
+    return "This will create more than " + locale.groupDigits(kExpandAllThreshold) + " rows and may be slow.";
+}
+
 std::string expandAllNotice(std::size_t closedChunks, const TextLocale& locale)
 {
     if (closedChunks == 0)

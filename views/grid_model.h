@@ -75,6 +75,8 @@ void budgetedExpansion(const DocumentStore& store, NodeId value, const Path& pat
 std::size_t descendantCount(const DocumentStore& store, NodeId value, std::size_t limit);
 // Expands every container at or below `value`; returns how many chunks stay closed.
 std::size_t fullExpansion(const DocumentStore& store, NodeId value, const Path& path, ViewState& state);
+// The text of the "Expand all?" question: "This will create more than 200,000 rows and may be slow."
+std::string expandAllQuestionText(const TextLocale& locale);
 // The status notice of a full expansion; empty when no chunk stays closed.
 std::string expandAllNotice(std::size_t closedChunks, const TextLocale& locale);
 // Collapses every proper descendant of the container and closes its chunks and theirs.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zendrel {
 
@@ -23,6 +24,9 @@ struct RowSelection {
 struct GridTabState {
     ViewState view;
     ColumnWidthMap widths;
+    // Table key -> columns whose width a person dragged: a number wider than such a column is
+    // cut with "…" rather than widening it back.
+    std::unordered_map<std::string, std::unordered_set<std::string>> draggedWidths;
     RowSelection selection;
     std::string statusPath; // display path of the element last clicked
     std::string statusInfo; // notice left by full expansion

@@ -9,9 +9,11 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <ranges>
@@ -35,6 +37,7 @@ GridView::GridView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(GridMetrics::kRowHeight * 3);
     horizontalScrollBar()->setSingleStep(40);
+    setDark(false);
 }
 
 GridView::~GridView() = default;
@@ -55,6 +58,10 @@ void GridView::setFileName(const QString& name)
 void GridView::setDark(bool dark)
 {
     m_dark = dark;
+    // Tooltips shown over the grid take its palette, not the system's.
+    const ViewPalette& palette = dark ? ViewPalette::dark() : ViewPalette::light();
+    setStyleSheet(QStringLiteral("QToolTip { color: %1; background-color: %2; border: 1px solid %3; padding: 2px; }")
+                      .arg(palette.text.name(), palette.headerBackground.name(), palette.control.name()));
     viewport()->update();
 }
 
@@ -163,6 +170,11 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
     if (!path)
         return;
     m_state->statusPath = displayPath(*path);
+    // A number the grid shows rounded: the status bar says what the file holds.
+    if (std::optional<NodeId> node = m_store->valueAt(*path)) {
+        if (const std::string_view literal = m_store->numberLiteral(*node); !literal.empty())
+            m_state->statusPath += " \u2014 in the file: " + std::string(literal.substr(0, 400));
+    }
     ViewState& view = m_state->view;
     bool changed = true;
     if (isHeadPart(box.kind)) {
@@ -345,6 +357,7 @@ void GridView::mouseMoveEvent(QMouseEvent* event)
     if (m_drag && m_state) {
         int width = std::max(GridMetrics::kMinDragWidth, m_drag->startWidth + int(event->globalPosition().x()) - m_drag->startX);
         int& stored = m_state->widths[m_drag->table][m_drag->column];
+        m_state->draggedWidths[m_drag->table].insert(m_drag->column);
         if (stored != width) {
             stored = width;
             render();
@@ -389,6 +402,9 @@ bool GridView::viewportEvent(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         QString tip = tooltipAt(help->pos() + contentOffset());
+        // A long value wraps inside the tooltip instead of running off the screen.
+        if (tip.size() > 120)
+            tip = Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal);
         if (tip.isEmpty())
             QToolTip::hideText();
         else
@@ -415,14 +431,26 @@ void GridView::fullExpansionFrom(const Path& path)
     std::optional<NodeId> node = m_store->valueAt(path);
     if (!node || !m_store->isContainer(*node))
         return;
-    bool large = descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold;
-    if (large && confirm) {
-        QString limit = QString::fromStdString(m_locale->groupDigits(kExpandAllThreshold));
-        if (!confirm(QStringLiteral("Expand all?"), QStringLiteral("This will create more than %1 rows and may be slow.").arg(limit),
-                     QStringLiteral("Expand anyway")))
-            return;
+    if (ask && descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold) {
+        QPointer<GridView> self(this);
+        ask(QStringLiteral("Expand all?"), QString::fromStdString(expandAllQuestionText(*m_locale)),
+            QStringLiteral("Expand anyway"), [self, path] {
+                if (self)
+                    self->expandFully(path);
+            });
+        return;
     }
+    expandFully(path);
+}
+
+void GridView::expandFully(const Path& path)
+{
+    // The answer may come after other events: look the container up again.
+    std::optional<NodeId> node = m_store && m_state ? m_store->valueAt(path) : std::nullopt;
+    if (!node || !m_store->isContainer(*node))
+        return;
     // Expanding millions of containers takes seconds: say so with the pointer meanwhile.
+    const bool large = descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold;
     if (large)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::size_t closed = fullExpansion(*m_store, *node, path, m_state->view);
@@ -451,6 +479,9 @@ void GridView::collapseAll()
     m_state->view.expandedChunks.clear();
     budgetedExpansion(*m_store, m_store->root(), {}, m_state->view);
     afterGesture(true);
+    // The document is back at its opening state: show it from its start.
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 void GridView::collapseChildren(const Path& container)

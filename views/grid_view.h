@@ -7,7 +7,8 @@
 // Hooks the owner fills (all optional):
 //   refreshCommands  after every gesture and command: refresh the toolbar and status bar
 //                    (status path and status info live in the GridTabState).
-//   confirm          asks the "Expand all?" question; returns true to go on. Unset: go on.
+//   ask              asks the "Expand all?" question and returns at once; `proceed` runs once the
+//                    user confirms, and only while this view still exists. Unset: go on at once.
 //   editCell         double-click on a value cell: the value's Path and the cell's rectangle
 //                    in viewport coordinates.
 //   contextMenu      right-click on an element with a path key, with its targets and the
@@ -95,7 +96,8 @@ public:
     void rightClickAt(const QPoint& contentPos, const QPoint& globalPos);
 
     std::function<void()> refreshCommands;
-    std::function<bool(const QString& title, const QString& text, const QString& confirmLabel)> confirm;
+    std::function<void(const QString& title, const QString& text, const QString& confirmLabel,
+                       std::function<void()> proceed)> ask;
     std::function<void(const Path& path, const QRect& cellRect)> editCell;
     std::function<void(const GridMenuTarget& target, const QPoint& globalPos)> contextMenu;
     std::function<void(const std::string& tableKey, const std::string& column, const QRect& headerRect)> columnMenu;
@@ -124,6 +126,7 @@ private:
     void hoverAt(const QPoint& contentPos);
     void hideHover();
     void fullExpansionFrom(const Path& path);
+    void expandFully(const Path& path);
     void toggleSort(const DisplayBox& header);
     void selectRow(const DisplayBox& gutter, Qt::KeyboardModifiers modifiers);
 

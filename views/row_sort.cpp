@@ -267,6 +267,30 @@ void sortEntries(std::vector<Entry>& entries, SortDir dir, Compare compare,
         order.push_back(present[e.slot].first);
 }
 
+// Merges runs of doubling width; a tie, or any answer at all, takes the earlier slot first. It is
+// well defined whatever the comparison does, which the mixed-kind compare needs: a number
+// against a text compares as text, so 2 < 10 < "1x" < 2 and no strict weak order exists, and
+// std::sort and std::stable_sort may then run out of their range.
+template <typename Less>
+void mergeSortSlots(std::vector<std::uint32_t>& slots, Less less)
+{
+    const std::size_t n = slots.size();
+    std::vector<std::uint32_t> merged(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                merged[k++] = less(slots[j], slots[i]) ? slots[j++] : slots[i++];
+            while (i < mid)
+                merged[k++] = slots[i++];
+            while (j < hi)
+                merged[k++] = slots[j++];
+        }
+        slots.swap(merged);
+    }
+}
+
 } // namespace
 
 RowOrder sortRows(const DocumentStore& store, NodeId array, std::string_view column, SortDir dir)
@@ -316,19 +340,21 @@ RowOrder sortCells(const DocumentStore& store, const std::vector<std::pair<std::
             return compareTextEntries(a, b, rests);
         }, present, order);
     } else {
-        // Mixed kinds compare by kind and text form: prepare every cell once, then sort slots.
-        struct SlotEntry {
-            std::uint32_t slot;
-        };
+        // Mixed kinds compare by kind and text form: prepare every cell once, then sort slots
+        // stably with a sort that any comparison leaves well defined.
         std::vector<SortCell> prepared(present.size());
-        std::vector<SlotEntry> entries(present.size());
+        std::vector<std::uint32_t> slots(present.size());
         for (std::uint32_t slot = 0; slot < present.size(); ++slot) {
             prepareCell(store, present[slot].second, prepared[slot]);
-            entries[slot].slot = slot;
+            slots[slot] = slot;
         }
-        sortEntries(entries, dir, [&prepared](const SlotEntry& a, const SlotEntry& b) {
-            return compareCells(prepared[a.slot], prepared[b.slot]);
-        }, present, order);
+        const bool desc = dir == SortDir::Desc;
+        mergeSortSlots(slots, [&prepared, desc](std::uint32_t a, std::uint32_t b) {
+            const int c = compareCells(prepared[a], prepared[b]);
+            return desc ? c > 0 : c < 0;
+        });
+        for (std::uint32_t slot : slots)
+            order.push_back(present[slot].first);
     }
     order.insert(order.end(), absent.begin(), absent.end());
     return order;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,7 @@ public:
     std::deque<bool> answers;    // confirm answers, in order; none left: cancel
     std::vector<Question> questions;
     std::function<void()> onQuestion; // runs while a question is asked
+    std::vector<bool> savingAtDialog; // the active tab's live flag whenever the save dialog opened
     std::deque<QString> saveDialogAnswers; // an empty answer cancels
     int saveDialogs = 0;
     int commandUpdates = 0;
@@ -118,6 +120,7 @@ private:
         FileDialogs d;
         d.saveFile = [this](const QString&, const QString&, const QString&) -> std::optional<QString> {
             ++saveDialogs;
+            savingAtDialog.push_back(live.saving);
             if (saveDialogAnswers.empty())
                 return std::nullopt;
             const QString answer = saveDialogAnswers.front();
@@ -137,15 +140,17 @@ private:
         h.toast = [this](const QString& text, ToastKind kind) {
             toasts << (kind == ToastKind::Info ? QStringLiteral("info: ") : QStringLiteral("error: ")) + text;
         };
-        h.confirm = [this](const QString& title, const QString& text, const QString& label) {
-            questions.push_back({title, text, label});
+        // Answers later, from the event loop, as the real dialog does.
+        h.ask = [this](DocumentTab&, const zendrel::Question& q, std::function<void(bool)> answered) {
+            questions.push_back({q.title, q.text, q.confirmLabel});
             if (onQuestion)
                 onQuestion();
-            if (answers.empty())
-                return false;
-            bool answer = answers.front();
-            answers.pop_front();
-            return answer;
+            bool answer = false;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            QTimer::singleShot(0, [answered = std::move(answered), answer] { answered(answer); });
         };
         h.updateCommands = [this] {
             ++commandUpdates;

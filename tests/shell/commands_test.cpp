@@ -220,8 +220,8 @@ TEST_F(ShellTest, WindowHandlesTheKeySubsetUntilTheMenuIsInstalled)
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     answerDialogs(true); // the active tab holds the redone edit
     QTest::keyClick(m_window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_shell->tabCount() == 1; }, 5000));
     EXPECT_EQ(m_seen.size(), 1u);
-    EXPECT_EQ(m_shell->tabCount(), 1);
 }
 
 TEST_F(ShellTest, FeatureEntryPointsRunAtTheirMoments)
@@ -295,4 +295,73 @@ TEST_F(ShellTest, StatusBarShowsTheActiveTabsThreeFields)
     m_shell->previousTab();
     EXPECT_EQ(status->countLabel()->text(), "1,234 matches");
     QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(ShellTest, StatusBarElidesALongNoticeAndKeepsItWholeInTheTooltip)
+{
+    build();
+    m_window->resize(900, 600);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    open({write("a.json", "{\"rows\": [{\"id\": 1}]}")});
+    const QString notice = QStringLiteral(
+        "Expanded all containers. 3,512 chunks remain collapsed to keep rendering responsive.");
+    m_shell->activeTab()->grid.statusInfo = notice.toStdString();
+    m_shell->activeTab()->grid.statusPath = "rows[0].id";
+    m_shell->updateCommands();
+    QCoreApplication::processEvents();
+    ElidingLabel* info = m_shell->statusBar()->infoLabel();
+    EXPECT_EQ(info->toolTip(), notice);
+    const QString shown = info->text();
+    if (info->fontMetrics().horizontalAdvance(notice) > info->contentsRect().width()) {
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(notice.startsWith(shown.chopped(1)));
+    } else {
+        EXPECT_EQ(shown, notice);
+    }
+    EXPECT_LE(info->fontMetrics().horizontalAdvance(shown), info->contentsRect().width());
+    // Wider, the whole notice comes back.
+    m_window->resize(1900, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(info->text(), notice);
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(ShellTest, DirtyDotSitsBesideTheFileLabel)
+{
+    build();
+    m_window->resize(1800, 700); // room to spare between the label and the Help button
+    open({write("short.json", "{\"a\": 1}")});
+    ASSERT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
+    m_shell->updateCommands();
+    QCoreApplication::processEvents();
+    QLabel* label = m_shell->toolbar()->fileLabel();
+    QLabel* dot = m_shell->toolbar()->dirtyDot();
+    ASSERT_TRUE(dot->isVisible());
+    const int textEnd = label->geometry().left() + label->contentsMargins().left()
+        + label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_GE(dot->geometry().left(), textEnd);
+    EXPECT_LE(dot->geometry().left() - textEnd, 14);
+    // Well away from the Help button at the far right.
+    QToolButton* help = m_shell->toolbar()->button(B::Help);
+    EXPECT_LT(dot->geometry().right() + 100, help->mapTo(m_shell->toolbar(), QPoint()).x());
+}
+
+TEST_F(ShellTest, SaveButtonKeepsItsWidthWhileSaving)
+{
+    build();
+    open({write("a.json", "{\"a\": 1}")});
+    ASSERT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
+    m_shell->updateCommands();
+    QCoreApplication::processEvents();
+    QToolButton* save = m_shell->toolbar()->button(B::Save);
+    QToolButton* undo = m_shell->toolbar()->button(B::Undo);
+    const int width = save->width();
+    const QPoint undoAt = undo->mapTo(m_window.get(), QPoint());
+    m_shell->live().saving = true;
+    m_shell->updateCommands();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(save->text(), QStringLiteral("Saving\u2026"));
+    EXPECT_EQ(save->width(), width);
+    EXPECT_EQ(undo->mapTo(m_window.get(), QPoint()), undoAt);
+    EXPECT_GE(save->width(), save->sizeHint().width()); // "Saving…" is not cut
 }

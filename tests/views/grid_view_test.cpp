@@ -1,12 +1,17 @@
 // Tests of the grid view on the offscreen platform: what a render draws (through the display
 // list), the gestures and the expansion commands.
 #include "core/read_document.h"
+#include "views/cell_text.h"
 #include "views/grid_builder.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
 #include "views/qt_text_locale.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLocale>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -253,6 +258,11 @@ TEST(GridView, dragOnAGripResizesWithAFortyPixelMinimumAndNeverSorts)
     EXPECT_EQ(g.find(BoxKind::HeaderCell, "v")->rect.width(), 40);
     g.view.setDocument(&g.store, &g.tab); // as after a switch to another view and back
     EXPECT_EQ(g.find(BoxKind::HeaderCell, "v")->rect.width(), 40);
+    // A number too wide for the width chosen stays on one line, whole in its tooltip.
+    const DisplayBox* cut = g.first(BoxKind::ValueCell, "[2,\"v\"]");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->rect.height(), GridMetrics::kRowHeight);
+    EXPECT_EQ(cut->tooltip, "20");
 }
 
 TEST(GridView, columnsWidenForNestedBlocksDeepestFirst)
@@ -275,13 +285,29 @@ TEST(GridView, expandAllAsksAboveTheThresholdAndCancelChangesNothing)
     Grid g(rowsJson(100001)); // 200,002 values below the root
     KeySet before = g.tab.view.expanded;
     QString asked;
-    g.view.confirm = [&](const QString& title, const QString& text, const QString& button) {
+    std::function<void()> proceed;
+    g.view.ask = [&](const QString& title, const QString& text, const QString& button, std::function<void()> go) {
         asked = title + "|" + text + "|" + button;
-        return false;
+        proceed = std::move(go);
     };
     g.view.expandAll();
     EXPECT_EQ(asked, QStringLiteral("Expand all?|This will create more than 200,000 rows and may be slow.|Expand anyway"));
-    EXPECT_EQ(g.tab.view.expanded, before);
+    EXPECT_EQ(g.tab.view.expanded, before); // nothing before the answer, nothing on a cancel
+    ASSERT_TRUE(proceed);
+    proceed(); // the confirmation
+    EXPECT_EQ(g.tab.view.expanded.size(), 100002u);
+}
+
+TEST(GridView, anAnswerArrivingAfterTheViewWentDoesNothing)
+{
+    std::function<void()> proceed;
+    {
+        Grid g(rowsJson(100001));
+        g.view.ask = [&](const QString&, const QString&, const QString&, std::function<void()> go) { proceed = go; };
+        g.view.expandAll();
+    }
+    ASSERT_TRUE(proceed);
+    proceed(); // the view, its store and its state are gone
 }
 
 TEST(GridView, expandAllLeavesTheChunkNoticeAndCollapseAllReturnsToOpening)
@@ -290,7 +316,6 @@ TEST(GridView, expandAllLeavesTheChunkNoticeAndCollapseAllReturnsToOpening)
     KeySet opening = g.tab.view.expanded;
     int refreshed = 0;
     g.view.refreshCommands = [&] { ++refreshed; };
-    g.view.confirm = [](const QString&, const QString&, const QString&) { return true; };
     g.view.expandAll();
     EXPECT_EQ(g.tab.statusInfo, "Expanded all containers. 3 chunks remain collapsed to keep rendering responsive.");
     EXPECT_EQ(g.tab.view.expanded.size(), 2501u);
@@ -417,7 +442,6 @@ TEST(GridView, collapseChildrenAndExpandAllChildren)
 TEST(GridView, paintsOnlyTheViewportOfALargeDocument)
 {
     Grid g(rowsJson(5000));
-    g.view.confirm = [](const QString&, const QString&, const QString&) { return true; };
     for (int start = 0; start < 5000; start += 1000)
         g.tab.view.expandedChunks.insert("[]#" + std::to_string(start));
     g.view.render();
@@ -527,6 +551,215 @@ TEST(QtTextLocale, groupsDigitsAndComparesBaseLetters)
     EXPECT_LT(english.compareBase("apple", "Banana"), 0);
     EXPECT_EQ(english.toLower("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(english.toLower("A\xED\xA0\x80"), "a\xED\xA0\x80"); // a lone surrogate survives
+}
+
+} // namespace
+} // namespace zendrel
+
+namespace zendrel {
+namespace {
+
+// Pixels in `area` of `image` unlike `background`.
+int inkIn(const QImage& image, const QRect& area, QRgb background)
+{
+    int ink = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            ink += image.pixel(x, y) != background;
+    return ink;
+}
+
+const DisplayBox* valueCell(const Grid& g, const std::string& key)
+{
+    return g.first(BoxKind::ValueCell, key);
+}
+
+TEST(GridView, tooltipsFollowTheViewPalette)
+{
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Grid g(rowsJson(3));
+        g.view.setDark(dark);
+        g.view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.view));
+        const DisplayBox* flip = g.first(BoxKind::FlipControl);
+        ASSERT_NE(flip, nullptr);
+        const QPoint at = flip->rect.center() - QPoint(g.view.horizontalScrollBar()->value(), g.view.verticalScrollBar()->value());
+        QHelpEvent help(QEvent::ToolTip, at, g.view.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(g.view.viewport(), &help);
+        QWidget* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                tip = w;
+        ASSERT_NE(tip, nullptr);
+        const QImage image = tip->grab().toImage();
+        const ViewPalette& palette = dark ? ViewPalette::dark() : ViewPalette::light();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 2).name(), palette.headerBackground.name());
+        QToolTip::hideText();
+    }
+}
+
+TEST(GridView, collapseAllGoesBackToTheTop)
+{
+    std::string json = "{";
+    for (int i = 0; i < 300; ++i) {
+        json += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":{";
+        for (int m = 0; m < 20; ++m)
+            json += (m ? ",\"m" : "\"m") + std::to_string(m) + "\":" + std::to_string(m);
+        json += "}";
+    }
+    Grid g(json + "}");
+    g.view.resize(900, 500);
+    g.view.show();
+    g.view.expandAll();
+    QScrollBar* bar = g.view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 1000);
+    g.view.collapseAll();
+    EXPECT_EQ(bar->value(), 0);
+    // What shows is the start of the document: the root block's headline at the top.
+    const QRect visible(QPoint(g.view.horizontalScrollBar()->value(), bar->value()), g.view.viewport()->size());
+    bool rootHeadline = false;
+    for (std::uint32_t i : g.list().boxesIn(visible)) {
+        const DisplayBox& box = g.list().boxes()[i];
+        rootHeadline |= box.kind == BoxKind::Headline && g.list().keyOf(box) == "[]" && box.rect.top() == visible.top();
+    }
+    EXPECT_TRUE(rootHeadline);
+}
+
+TEST(GridView, aNumberIsNeverBrokenOverLines)
+{
+    // The first 50 rows size the column for one digit; rows past 10,000 hold ten.
+    std::string json = "[";
+    for (int i = 0; i < 12000; ++i)
+        json += (i ? ",{\"v\":" : "{\"v\":") + (i > 10000 ? std::string("2340102340") : std::to_string(i % 10)) + "}";
+    Grid g(json + "]");
+    g.view.show();
+    const int before = g.tab.widths["[]"]["v"];
+    g.click(g.find(BoxKind::ChunkRow, QStringLiteral("[10,000 \u2026 10,999]")));
+    const DisplayBox* cell = valueCell(g, "[10500,\"v\"]");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text, "2340102340");
+    EXPECT_EQ(cell->rect.height(), GridMetrics::kRowHeight); // one line
+    EXPECT_GT(g.tab.widths["[]"]["v"], before);                // the column grew to hold it
+    const QFontMetrics mono(GridMetrics::standard().monoFont);
+    EXPECT_LE(mono.horizontalAdvance(cell->text), GridMetrics::cellTextWidth(cell->rect.width()));
+    EXPECT_TRUE(cell->tooltip.isEmpty());
+
+    // In a flipped table the instance columns keep their width: the number is cut, whole in its tooltip.
+    Grid flipped(R"([{"v":-1.2345678901234e-300},{"v":1}])");
+    flipped.click(flipped.first(BoxKind::FlipControl));
+    const DisplayBox* longNumber = valueCell(flipped, "[0,\"v\"]");
+    ASSERT_NE(longNumber, nullptr);
+    EXPECT_EQ(longNumber->rect.height(), GridMetrics::kRowHeight);
+    EXPECT_EQ(longNumber->tooltip, "-1.2345678901234e-300");
+}
+
+TEST(GridView, wideCharactersAreMeasuredWithTheRealFont)
+{
+    // Forty CJK characters: each is about twice as wide as the monospace advance.
+    QString wide;
+    for (int i = 0; i < 40; ++i)
+        wide += QChar(0x6F22 + (i % 7));
+    const std::string json = "[{\"t\":\"" + wide.toStdString() + "\",\"id\":1},{\"t\":\"x\",\"id\":2}]";
+    Grid g(json);
+    g.view.show();
+    const DisplayBox* cell = valueCell(g, "[0,\"t\"]");
+    ASSERT_NE(cell, nullptr);
+    // A reference layout with the real font at the cell's text width.
+    const QFont mono = GridMetrics::standard().monoFont;
+    const int width = GridMetrics::cellTextWidth(cell->rect.width());
+    QTextLayout reference(wide, mono);
+    reference.beginLayout();
+    qreal height = 0;
+    int lines = 0;
+    for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+        ++lines;
+    }
+    reference.endLayout();
+    ASSERT_GE(lines, 2) << "the text must need more than one line for this test";
+    EXPECT_GE(cell->rect.height(), int(height) + 3);
+    EXPECT_TRUE(cell->tooltip.isEmpty()); // nothing is cut
+
+    // Ink in the band of the last line: it is drawn, not clipped away.
+    const QImage image = g.view.viewport()->grab().toImage();
+    const QRgb background = image.pixel(cell->rect.right() - 2, cell->rect.bottom() - 2);
+    const int lastLineTop = cell->rect.top() + 3 + int(height) - QFontMetrics(mono).height();
+    const QRect lastLine(cell->rect.left() + GridMetrics::kChipWidth + 10, lastLineTop + 2, width - 10,
+                         QFontMetrics(mono).height() - 4);
+    EXPECT_GT(inkIn(image, lastLine, background), 10);
+}
+
+TEST(GridView, textWrapsAtWordsBeforeInsideThem)
+{
+    // "ab" then a word that cannot share the first line: breaking anywhere would put "cdef…" there.
+    Grid g(R"([{"t":"ab cdefghijklmnop","id":1},{"t":"x","id":2}])");
+    const int advance = GridMetrics::standard().monoAdvance;
+    g.tab.widths["[]"]["t"] = GridMetrics::cellWidthFor(12 * advance);
+    g.view.render();
+    g.view.show();
+    const DisplayBox* cell = valueCell(g, "[0,\"t\"]");
+    ASSERT_NE(cell, nullptr);
+    ASSERT_GT(cell->rect.height(), GridMetrics::kRowHeight);
+    const QImage image = g.view.viewport()->grab().toImage();
+    const QRgb background = image.pixel(cell->rect.right() - 2, cell->rect.bottom() - 2);
+    const int textLeft = cell->rect.left() + GridMetrics::kPad + GridMetrics::kChipWidth + 5;
+    const int lineHeight = QFontMetrics(GridMetrics::standard().monoFont).height();
+    // First line: "ab" and nothing after it; second line: the long word from its start.
+    const QRect firstLineRest(textLeft + 4 * advance, cell->rect.top() + 4, 7 * advance, lineHeight - 2);
+    EXPECT_EQ(inkIn(image, firstLineRest, background), 0);
+    const QRect secondLineStart(textLeft, cell->rect.top() + 4 + lineHeight, 3 * advance, lineHeight - 2);
+    EXPECT_GT(inkIn(image, secondLineStart, background), 5);
+}
+
+TEST(GridView, textPastTheLineCapEndsInAnEllipsisAndShowsWholeInItsTooltip)
+{
+    std::string longText;
+    for (int i = 0; i < 150; ++i) // more than a cell keeps, less than a tooltip shows
+        longText += "word" + std::to_string(i) + " ";
+    Grid g("[{\"t\":\"" + longText + "\",\"id\":1},{\"t\":\"x\",\"id\":2}]");
+    const DisplayBox* cell = valueCell(g, "[0,\"t\"]");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->tooltip, QString::fromStdString(longText));
+    // A short text that fits has no tooltip.
+    EXPECT_TRUE(valueCell(g, "[1,\"t\"]")->tooltip.isEmpty());
+    // The drawn lines stop at the cap, the last one ending in "…".
+    CellText laid(cell->text, GridMetrics::standard().monoFont, GridMetrics::cellTextWidth(cell->rect.width()),
+                  GridMetrics::kMaxCellLines);
+    EXPECT_TRUE(laid.cut());
+    EXPECT_LE(laid.height() + 5, cell->rect.height());
+}
+
+TEST(GridView, numbersTheFileWroteOtherwiseCarryAMarkAndTheFilesText)
+{
+    Grid g(R"([{"id":12345678901234567890,"n":1},{"id":1e400,"n":2},{"id":0.30000000000000004,"n":3},{"id":7,"n":4}])");
+    g.view.show();
+    struct Case { const char* key; const char* shown; const char* file; };
+    const Case cases[] = {
+        {"[0,\"id\"]", "12345678901234567000", "12345678901234567890"},
+        {"[1,\"id\"]", "Infinity", "1e400"},
+        {"[2,\"id\"]", "0.30000000000000004", nullptr},
+        {"[3,\"id\"]", "7", nullptr},
+    };
+    const QImage image = g.view.viewport()->grab().toImage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const DisplayBox* cell = valueCell(g, c.key);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text, c.shown);
+        EXPECT_EQ(bool(cell->flags & FlagInexact), c.file != nullptr);
+        EXPECT_EQ(cell->tooltip, c.file ? QStringLiteral("In the file: %1").arg(c.file) : QString());
+        // The mark: the cell's top right corner in the number colour.
+        const QColor corner = image.pixelColor(cell->rect.right() - 1, cell->rect.top() + 1);
+        EXPECT_EQ(corner == ViewPalette::light().numberChip, c.file != nullptr) << corner.name().toStdString();
+    }
+    // A click puts the file's text beside the path in the status bar.
+    g.view.clickAt(valueCell(g, "[0,\"id\"]")->rect.center());
+    EXPECT_EQ(g.tab.statusPath, "[0].id \u2014 in the file: 12345678901234567890");
+    g.view.clickAt(valueCell(g, "[3,\"id\"]")->rect.center());
+    EXPECT_EQ(g.tab.statusPath, "[3].id");
 }
 
 } // namespace
