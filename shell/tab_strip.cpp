@@ -24,7 +24,8 @@ QFrame#tabEntry[active="true"] QLabel#tabName { color: #ffffff; }
 QLabel#tabMarker { color: #e0b341; }
 QToolButton#tabClose { border: none; background: transparent; color: #8b8f97; padding: 0 3px; min-height: 0; }
 QToolButton#tabClose:hover { color: #ffffff; background: #4a4d53; border-radius: 3px; }
-QToolButton#tabScroll { border: none; background: transparent; color: #b9bdc4; padding: 0 5px; min-height: 0; }
+QToolButton#tabScroll { border: none; background: transparent; color: #b9bdc4; padding: 0; min-height: 0;
+                        font-size: 16px; }
 QToolButton#tabScroll:hover { color: #ffffff; background: #34373c; border-radius: 3px; }
 QToolButton#tabScroll:disabled { color: #4a4d53; }
 QToolButton#tabScroll::menu-indicator { image: none; width: 0; }
@@ -61,6 +62,7 @@ TabStrip::TabStrip(QWidget* parent)
         button->setToolTip(tip);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRepeat(button != m_list);
+        button->setFixedSize(22, 28);
         button->hide();
     };
     setUp(m_left, "tabScroll", QStringLiteral("\u2039"), QStringLiteral("Scroll tabs left"));
@@ -77,10 +79,11 @@ TabStrip::TabStrip(QWidget* parent)
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 4, 0);
     outer->setSpacing(0);
-    outer->addWidget(m_left);
+    // The arrows line up with the tabs, which sit on the strip's bottom edge.
+    outer->addWidget(m_left, 0, Qt::AlignBottom);
     outer->addWidget(m_scroll, 1);
-    outer->addWidget(m_right);
-    outer->addWidget(m_list);
+    outer->addWidget(m_right, 0, Qt::AlignBottom);
+    outer->addWidget(m_list, 0, Qt::AlignBottom);
     setFixedHeight(36);
 }
 
