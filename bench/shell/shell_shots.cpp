@@ -15,6 +15,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -75,6 +78,14 @@ public:
         m_shell = std::make_unique<ApplicationShell>(HostContext{&m_window, &m_commands}, std::move(options));
         new ShellEditing(*m_shell);
         m_shell->connectToHost();
+        // Large files ask before they are read: say yes.
+        auto* answerer = new QTimer(&m_window);
+        QObject::connect(answerer, &QTimer::timeout, &m_window, [this] {
+            for (ConfirmDialog* q : m_window.findChildren<ConfirmDialog*>())
+                if (q->isVisible() && q->findChild<QLabel*>("dialogTitle")->text() == "Large file")
+                    q->confirmButton()->click();
+        });
+        answerer->start(50);
         settle();
     }
     ~Session()
@@ -175,6 +186,14 @@ int main(int argc, char** argv)
         if (!large.isEmpty()) {
             s.open({large});
             s.shot("large");
+            if (GridView* grid = s.shell().activeGridView()) {
+                s.shell().activeTab()->grid.view.expandedChunks.insert(R"(["records"]#0)");
+                grid->render();
+                s.shot("large-rows");
+                grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+                s.shot("large-rows-right");
+                grid->horizontalScrollBar()->setValue(0);
+            }
             s.shell().expandAll(false); // asks first on a document this size
             s.shot("large-expand-question");
             if (ConfirmDialog* q = s.window().findChild<ConfirmDialog*>())
