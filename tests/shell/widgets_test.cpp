@@ -143,10 +143,8 @@ TEST(ConfirmDialog, DestructiveConfirmButtonIsRed)
         QPushButton* button = dialog->confirmButton();
         const QImage image = button->grab().toImage();
         const QColor fill = image.pixelColor(image.width() / 2, 3);
-        if (destructive)
-            EXPECT_GT(fill.red(), fill.blue() + 60) << fill.name().toStdString();
-        else
-            EXPECT_GT(fill.blue(), fill.red() + 60) << fill.name().toStdString();
+        const int redOverBlue = fill.red() - fill.blue();
+        EXPECT_GT(destructive ? redOverBlue : -redOverBlue, 60) << fill.name().toStdString();
         dialog->cancelButton()->click();
         flushDeletes();
     }

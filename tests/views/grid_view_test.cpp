@@ -596,6 +596,7 @@ TEST(GridView, tooltipsFollowTheViewPalette)
         const ViewPalette& palette = dark ? ViewPalette::dark() : ViewPalette::light();
         EXPECT_EQ(image.pixelColor(image.width() / 2, 2).name(), palette.headerBackground.name());
         QToolTip::hideText();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -2,6 +2,7 @@
 // text columns against a reference, and mixed-kind columns whose compare is no strict weak
 // order. Built twice: once against the engine, once with a checking standard library.
 #include "core/read_document.h"
+#include "support/parse_json.h"
 #include "views/row_sort.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,11 @@
 namespace zendrel {
 namespace {
 
-DocumentStore parse(const std::string& json)
-{
-    ReadResult result = readDocument("t.json", std::string_view(json));
-    if (!result.store)
-        ADD_FAILURE() << "parse failed: " << json.substr(0, 200);
-    return std::move(*result.store);
-}
+using zendrel::testing::parseJson;
 
 TEST(RowSort, compareValuesByKindThenText)
 {
-    DocumentStore store = parse(R"([10, "9", 2, true, false, [1,[2,null],"x"], "1,2,,x", {"a":1}, "[object Object]",
+    DocumentStore store = parseJson(R"([10, "9", 2, true, false, [1,[2,null],"x"], "1,2,,x", {"a":1}, "[object Object]",
         "\uffff", "\ud83d\ude00", null, "null", "ab", "a"])");
     auto cmp = [&](int a, int b) { return compareValues(store, store.child(store.root(), a), store.child(store.root(), b)); };
     EXPECT_GT(cmp(0, 2), 0);  // 10 > 2 numerically
@@ -46,11 +41,11 @@ TEST(RowSort, compareUtf16HandlesLoneSurrogatesAndPairs)
 
 TEST(RowSort, sortRowsPutsAbsentLastAndKeepsTiesInIndexOrder)
 {
-    DocumentStore mixed = parse(R"([{"v":3},{"v":"x"},{"w":1},{"v":1},{"v":null}])");
+    DocumentStore mixed = parseJson(R"([{"v":3},{"v":"x"},{"w":1},{"v":1},{"v":null}])");
     EXPECT_EQ(sortRows(mixed, mixed.root(), "v", SortDir::Asc), (RowOrder{3, 0, 4, 1, 2}));
     EXPECT_EQ(sortRows(mixed, mixed.root(), "v", SortDir::Desc), (RowOrder{1, 4, 0, 3, 2}));
 
-    DocumentStore ties = parse(R"([{"v":1},{"v":2},{"v":1},{},{"v":2}])");
+    DocumentStore ties = parseJson(R"([{"v":1},{"v":2},{"v":1},{},{"v":2}])");
     EXPECT_EQ(sortRows(ties, ties.root(), "v", SortDir::Desc), (RowOrder{1, 4, 0, 2, 3}));
     EXPECT_EQ(sortRows(ties, ties.root(), "v", SortDir::Asc), (RowOrder{0, 2, 1, 4, 3}));
 }
@@ -94,7 +89,7 @@ TEST(RowSort, sortRowsAgreesWithCompareValuesOnTextNumberAndMixedColumns)
         json += (r ? "," : "") + row;
     }
     json += "]";
-    DocumentStore store = parse(json);
+    DocumentStore store = parseJson(json);
     for (const char* column : {"s", "n", "m"}) {
         for (SortDir dir : {SortDir::Asc, SortDir::Desc})
             EXPECT_EQ(sortRows(store, store.root(), column, dir), referenceOrder(store, column, dir)) << column;
@@ -118,7 +113,7 @@ TEST(RowSort, mixedKindColumnsSortStablyWhateverTheCompareSays)
         written.push_back(absent ? "" : cell);
         json += std::string(r ? "," : "") + (absent ? "{}" : "{\"v\":" + cell + "}");
     }
-    DocumentStore store = parse(json + "]");
+    DocumentStore store = parseJson(json + "]");
     for (SortDir dir : {SortDir::Asc, SortDir::Desc}) {
         SCOPED_TRACE(dir == SortDir::Asc ? "asc" : "desc");
         const RowOrder order = sortRows(store, store.root(), "v", dir);
@@ -133,8 +128,9 @@ TEST(RowSort, mixedKindColumnsSortStablyWhateverTheCompareSays)
             ++firstAbsent;
         for (std::size_t i = firstAbsent; i < order.size(); ++i) {
             EXPECT_TRUE(written[order[i]].empty()) << i;
-            if (i > firstAbsent)
+            if (i > firstAbsent) {
                 EXPECT_LT(order[i - 1], order[i]);
+            }
         }
         EXPECT_EQ(order, sortRows(store, store.root(), "v", dir)); // the same every time
     }
