@@ -143,8 +143,13 @@ QByteArray cjkTable()
                            "Left with reception 受付に預けました", "已签收"};
     QByteArray json = "[";
     for (int i = 0; i < 24; ++i) {
+        // Row 4 holds a note longer than a cell shows: it ends in "…" and its tooltip has it whole.
+        QByteArray note = notes[(i * 3) % 5];
+        if (i == 3)
+            for (int k = 0; k < 12; ++k)
+                note += QByteArray(" ") + notes[k % 5];
         json += (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i + 1) + ",\"address\":\"" + names[i % 5]
-            + "\",\"note\":\"" + notes[(i * 3) % 5] + "\",\"qty\":" + QByteArray::number((i * 37) % 11) + "}";
+            + "\",\"note\":\"" + note + "\",\"qty\":" + QByteArray::number((i * 37) % 11) + "}";
     }
     return json + "]";
 }
@@ -212,7 +217,7 @@ int main(int argc, char** argv)
         s.shot("many-tabs-third");
         s.open({cjk});
         s.shot("cjk-table");
-        s.tooltipShot("cjk-tooltip", R"([2,"note"])");
+        s.tooltipShot("cjk-tooltip", R"([3,"note"])");
         s.open({numbers});
         GridView* grid = s.shell().activeGridView();
         DocumentTab* tab = s.shell().activeTab();
@@ -246,7 +251,7 @@ int main(int argc, char** argv)
             if (DocumentTab& t = s.shell().tab(i); t.journal)
                 t.journal->commit({PathSegment::ofKey("a")}, "2");
         s.shell().updateCommands();
-        QMetaObject::invokeMethod(&app, [&s] { s.shot("discard-many-dialog"); 
+        QMetaObject::invokeMethod(&app, [&s] { s.shot("discard-many-dialog");
             for (ConfirmDialog* q : s.window().findChildren<ConfirmDialog*>())
                 q->cancelButton()->click(); }, Qt::QueuedConnection);
         s.shell().confirmDiscard();
