@@ -150,7 +150,8 @@ void TabStrip::fillMenu()
             text += QStringLiteral("  \u25CF");
         QAction* action = m_menu->addAction(text);
         action->setToolTip(data.tooltip);
-        action->setCheckable(true);
+        // Only the active tab carries a mark: a box beside every name reads as a choice list.
+        action->setCheckable(i == m_active);
         action->setChecked(i == m_active);
         connect(action, &QAction::triggered, this, [this, i] { emit activated(i); });
     }

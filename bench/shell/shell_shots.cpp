@@ -16,12 +16,14 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QTimer>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <cstdio>
@@ -215,6 +217,14 @@ int main(int argc, char** argv)
         s.shot("many-tabs");
         s.shell().focusTab(2);
         s.shot("many-tabs-third");
+        {
+            // The list of every tab, opened from the strip's "⌄" button.
+            TabStrip* strip = s.shell().tabStrip();
+            QMenu* menu = strip->listMenu();
+            menu->popup(strip->listButton()->mapToGlobal(QPoint(0, strip->listButton()->height())));
+            s.shot("many-tabs-list", menu);
+            menu->hide();
+        }
         s.open({cjk});
         s.shot("cjk-table");
         s.tooltipShot("cjk-tooltip", R"([3,"note"])");

@@ -524,6 +524,8 @@ TEST_F(ShellTest, EveryTabStaysReachableWhenTheyOverflowTheStrip)
     const QList<QAction*> actions = strip->listMenu()->actions();
     ASSERT_EQ(actions.size(), 14);
     EXPECT_EQ(actions[3]->text(), "a-rather-long-file-name-03.json");
+    for (int i = 0; i < 14; ++i) // the active tab, the last one opened, alone is marked
+        EXPECT_EQ(actions[i]->isChecked(), i == 13) << i;
     actions[3]->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(m_shell->activeIndex(), 3);
