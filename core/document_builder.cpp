@@ -96,33 +96,6 @@ const char* decodeString(const char* p, const char* end, std::string& out)
     return nullptr;
 }
 
-// A literal beyond the double range: an infinity when it is too large, a zero when too small.
-// Decided by the decimal exponent of its first significant digit.
-double overflowOrUnderflow(const char* start, const char* end)
-{
-    bool negative = *start == '-';
-    const char* q = start + (negative ? 1 : 0);
-    long long intDigits = 0, fractionZeros = 0;
-    while (q < end && isDigit(*q)) { ++intDigits; ++q; }
-    bool intIsZero = intDigits == 1 && q[-1] == '0';
-    if (q < end && *q == '.') {
-        ++q;
-        while (q < end && *q == '0') { ++fractionZeros; ++q; }
-        while (q < end && isDigit(*q)) ++q;
-    }
-    long long exponent = 0;
-    if (q < end && (*q == 'e' || *q == 'E')) {
-        ++q;
-        bool expNegative = false;
-        if (q < end && (*q == '+' || *q == '-')) { expNegative = *q == '-'; ++q; }
-        for (; q < end && isDigit(*q); ++q) exponent = std::min<long long>(exponent * 10 + (*q - '0'), 1000000000LL);
-        if (expNegative) exponent = -exponent;
-    }
-    long long magnitude = (intIsZero ? -fractionZeros : intDigits) + exponent;
-    double result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    return negative ? -result : result;
-}
-
 } // namespace
 
 DocumentBuilder::DocumentBuilder(Text source)
@@ -224,7 +197,7 @@ const char* DocumentBuilder::readNumber(const char* p, const char* end)
     } else {
         auto [ptr, ec] = std::from_chars(start, p, value);
         if (ec == std::errc::result_out_of_range) {
-            value = overflowOrUnderflow(start, p);
+            value = outOfRangeDecimal(std::string_view(start, p - start));
         } else if (ec != std::errc() || ptr != p) {
             return nullptr;
         }

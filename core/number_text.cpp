@@ -1,9 +1,10 @@
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
+#include <limits>
 
 namespace zendrel {
 
@@ -151,6 +152,52 @@ std::string numberText(double value)
     std::string out;
     appendNumberText(out, value);
     return out;
+}
+
+double outOfRangeDecimal(std::string_view literal)
+{
+    // Decided by the decimal exponent of the first significant digit.
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* q = literal.data();
+    const char* end = q + literal.size();
+    bool negative = q < end && *q == '-';
+    if (negative) ++q;
+    long long intDigits = 0, fractionZeros = 0;
+    while (q < end && isDigit(*q)) { ++intDigits; ++q; }
+    bool intIsZero = intDigits == 1 && q[-1] == '0';
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && *q == '0') { ++fractionZeros; ++q; }
+        while (q < end && isDigit(*q)) ++q;
+    }
+    long long exponent = 0;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        bool expNegative = false;
+        if (q < end && (*q == '+' || *q == '-')) { expNegative = *q == '-'; ++q; }
+        for (; q < end && isDigit(*q); ++q) exponent = std::min<long long>(exponent * 10 + (*q - '0'), 1000000000LL);
+        if (expNegative) exponent = -exponent;
+    }
+    long long magnitude = (intIsZero ? -fractionZeros : intDigits) + exponent;
+    double result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -result : result;
+}
+
+double decimalValue(std::string_view literal)
+{
+    // Leading zeros change neither the value nor the range, but would mislead the range test.
+    if (literal.empty()) return 0;
+    std::string trimmed(literal);
+    std::size_t digits = trimmed[0] == '-' ? 1 : 0;
+    std::size_t zeros = 0;
+    while (digits + zeros + 1 < trimmed.size() && trimmed[digits + zeros] == '0'
+           && trimmed[digits + zeros + 1] >= '0' && trimmed[digits + zeros + 1] <= '9')
+        ++zeros;
+    trimmed.erase(digits, zeros);
+    double value = 0;
+    auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (ec == std::errc::result_out_of_range) return outOfRangeDecimal(trimmed);
+    return value;
 }
 
 } // namespace zendrel

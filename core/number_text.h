@@ -17,4 +17,11 @@ std::string numberText(double value);
 // digits a double cannot hold (integers beyond 2^53, more than 17 significant digits).
 bool numberTextMisstates(std::string_view literal, double value);
 
+// The double nearest to a decimal literal (an optional `-`, digits, an optional fraction and
+// exponent); beyond the double range an infinity, below it a zero, with the literal's sign.
+double decimalValue(std::string_view literal);
+// The value of a literal that from_chars found out of range: an infinity when it is too large,
+// a zero when too small. Leading zeros of the integer part must not be more than one.
+double outOfRangeDecimal(std::string_view literal);
+
 } // namespace zendrel
