@@ -1,0 +1,94 @@
+#include "find/text_search.h"
+
+#include "core/number_text.h"
+
+#include <algorithm>
+
+namespace zendrel {
+
+SearchRun::SearchRun(const DocumentStore& store, std::string_view text) : FindRun(store), m_needle(text)
+{
+    // Number texts are made of these characters only (lower-cased `Infinity` included); a
+    // needle with any other one never needs a number written out.
+    m_numbersCanHit = m_needle.isAscii()
+        && m_needle.lowered().find_first_not_of("0123456789-+.einfty") == std::string::npos;
+    m_hitTrue = m_needle.foundInAsciiText("true");
+    m_hitFalse = m_needle.foundInAsciiText("false");
+    m_hitNull = m_needle.foundInAsciiText("null");
+}
+
+bool SearchRun::step(std::size_t budget)
+{
+    if (done()) return true;
+    if (m_needle.empty() || m_store.valueCount() == 0) {
+        finish(false);
+        return true;
+    }
+    budget = std::max<std::size_t>(budget, 1);
+    std::size_t handled = 0;
+    for (;;) {
+        NodeId node;
+        bool keyed;
+        if (m_pending) {
+            m_pending = false;
+            node = m_pendingNode;
+            keyed = !m_frames.empty() && m_frames.back().object;
+        } else {
+            if (!m_rootTaken) {
+                m_rootTaken = true;
+                node = m_store.root();
+                keyed = false;
+            } else {
+                while (!m_frames.empty() && m_frames.back().next == m_frames.back().end) m_frames.pop_back();
+                if (m_frames.empty()) {
+                    finish(false);
+                    return true;
+                }
+                Frame& f = m_frames.back();
+                f.current = f.next++;
+                node = f.first + f.current;
+                keyed = f.object;
+            }
+            if (countAndPause(handled, budget)) {
+                m_pending = true;
+                m_pendingNode = node;
+                return false;
+            }
+        }
+        ++handled;
+        if (!handle(node, keyed)) return true;
+    }
+}
+
+bool SearchRun::handle(NodeId node, bool keyed)
+{
+    if (hits(node, keyed) && !accept(node)) return false;
+    if (m_store.isContainer(node) && m_store.size(node) > 0) m_frames.push_back(frameOf(node));
+    return true;
+}
+
+bool SearchRun::hits(NodeId node, bool keyed)
+{
+    if (keyed && keyHits(m_store.keyId(node))) return true;
+    switch (m_store.kind(node)) {
+    case ValueKind::String: return m_needle.foundIn(m_store.string(node));
+    case ValueKind::Number:
+        if (!m_numbersCanHit) return false;
+        m_numberText.clear();
+        appendNumberText(m_numberText, m_store.number(node));
+        return m_needle.foundInAsciiText(m_numberText);
+    case ValueKind::Boolean: return m_store.boolean(node) ? m_hitTrue : m_hitFalse;
+    case ValueKind::Null: return m_hitNull;
+    default: return false;
+    }
+}
+
+bool SearchRun::keyHits(KeyId key)
+{
+    // Keys are interned, so each distinct key is lower-cased once per run.
+    if (key >= m_keyHits.size()) m_keyHits.resize(std::max<std::size_t>(m_store.keys().size(), key + 1), 0);
+    if (m_keyHits[key] == 0) m_keyHits[key] = m_needle.foundIn(m_store.keys().text(key)) ? 2 : 1;
+    return m_keyHits[key] == 2;
+}
+
+} // namespace zendrel
