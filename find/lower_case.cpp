@@ -103,6 +103,18 @@ void appendLowerCase(std::string& out, std::string_view wtf8)
     }
 }
 
+std::vector<char32_t> codePointsLoweringTo(char32_t c)
+{
+    std::vector<char32_t> sources{c};
+    for (const LowerRun& run : kLowerRuns) {
+        const auto source = static_cast<char32_t>(static_cast<std::int32_t>(c) - run.delta);
+        if (source >= run.first && source <= run.last && (source - run.first) % run.stride == 0) sources.push_back(source);
+    }
+    if (c == 0x03C3 || c == 0x03C2) sources.push_back(kCapitalSigma);
+    if (c == U'i' || c == 0x0307) sources.push_back(kDottedCapitalI);
+    return sources;
+}
+
 std::string lowerCase(std::string_view wtf8)
 {
     std::string out;

@@ -3,7 +3,10 @@
 #include "core/wtf8.h"
 #include "find/lower_case.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
 
 namespace zendrel {
 
@@ -22,16 +25,10 @@ bool hasLoneSurrogate(std::string_view wtf8)
 // and U+212A (E2 84 AA).
 bool hasNonAsciiLoweringToAscii(std::string_view text)
 {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while ((p = static_cast<const char*>(std::memchr(p, 0xC4, end - p))) && p + 1 < end) {
-        if (static_cast<unsigned char>(p[1]) == 0xB0) return true;
-        ++p;
-    }
-    p = text.data();
-    while ((p = static_cast<const char*>(std::memchr(p, 0xE2, end - p))) && p + 2 < end) {
-        if (static_cast<unsigned char>(p[1]) == 0x84 && static_cast<unsigned char>(p[2]) == 0xAA) return true;
-        ++p;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0, n = text.size(); i + 1 < n; ++i) {
+        if (p[i] == 0xC4 && p[i + 1] == 0xB0) return true;
+        if (p[i] == 0xE2 && i + 2 < n && p[i + 1] == 0x84 && p[i + 2] == 0xAA) return true;
     }
     return false;
 }
@@ -51,6 +48,13 @@ Needle::Needle(std::string_view text)
     appendLowerCase(m_lowered, wtf8::fromUtf16(wtf8::toUtf16(text)));
     m_ascii = isAsciiText(m_lowered);
     if (hasLoneSurrogate(m_lowered)) m_lowered16 = wtf8::toUtf16(m_lowered);
+    if (!m_ascii && m_lowered16.empty()) {
+        std::size_t pos = 0;
+        for (char32_t c : codePointsLoweringTo(wtf8::decode(m_lowered, pos))) {
+            m_firstSources.emplace_back();
+            wtf8::appendCodePoint(m_firstSources.back(), c);
+        }
+    }
 }
 
 bool Needle::foundIn(std::string_view wtf8) const
@@ -59,30 +63,61 @@ bool Needle::foundIn(std::string_view wtf8) const
     if (m_ascii) {
         // Every other character lower-cases to non-ASCII text, which an ASCII needle never
         // meets; so the ASCII letters can be lowered in place.
-        if (foundInAscii(wtf8)) return true;
-        return !isAsciiText(wtf8) && hasNonAsciiLoweringToAscii(wtf8) && foundByLowerCasing(wtf8);
+        switch (scanAscii(wtf8)) {
+        case Scan::Found: return true;
+        case Scan::Absent: return false;
+        case Scan::AbsentNonAscii: break;
+        }
+        return hasNonAsciiLoweringToAscii(wtf8) && foundByLowerCasing(wtf8);
     }
     // The lower case of ASCII text is ASCII and holds no non-ASCII needle.
     if (isAsciiText(wtf8)) return false;
-    return foundByLowerCasing(wtf8);
+    if (!m_lowered16.empty()) return foundByLowerCasing(wtf8);
+    // Lowering is only worth it when some character lowers to the needle's first one.
+    for (const std::string& c : m_firstSources)
+        if (wtf8.find(c) != std::string_view::npos) return foundByLowerCasing(wtf8);
+    return false;
 }
 
-bool Needle::foundInAscii(std::string_view text) const
+Needle::Scan Needle::scanAscii(std::string_view text) const
 {
     const std::size_t m = m_lowered.size();
-    if (m == 0) return true;
-    if (text.size() < m) return false;
+    const std::size_t n = text.size();
+    // Lowering never makes more ASCII bytes than the text has, so a shorter text cannot hold it.
+    if (n < m) return Scan::Absent;
     const auto* h = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* n = reinterpret_cast<const unsigned char*>(m_lowered.data());
-    const unsigned char first = n[0];
-    const std::size_t last = text.size() - m;
-    for (std::size_t i = 0; i <= last; ++i) {
-        if (lowerAsciiByte(h[i]) != first) continue;
+    const auto* needle = reinterpret_cast<const unsigned char*>(m_lowered.data());
+    const std::size_t last = n - m; // the last place a match can start
+    auto matchesAt = [&](std::size_t at) {
         std::size_t k = 1;
-        while (k < m && lowerAsciiByte(h[i + k]) == n[k]) ++k;
-        if (k == m) return true;
+        while (k < m && lowerAsciiByte(h[at + k]) == needle[k]) ++k;
+        return k == m;
+    };
+    const unsigned char first = needle[0];
+    const unsigned char firstUpper = first >= 'a' && first <= 'z' ? first - 32 : first;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }; // no false negatives
+    std::uint64_t all = 0; // every byte or-ed: tells whether any is not ASCII
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: the places holding the needle's first letter, either case.
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, h + i, 8);
+            all |= w;
+            std::uint64_t candidates = zeroBytes(w ^ (first * kOnes)) | zeroBytes(w ^ (firstUpper * kOnes));
+            for (; candidates; candidates &= candidates - 1) {
+                std::size_t at = i + std::countr_zero(candidates) / 8;
+                if (at > last) break;
+                if (lowerAsciiByte(h[at]) == first && matchesAt(at)) return Scan::Found;
+            }
+        }
     }
-    return false;
+    for (; i < n; ++i) {
+        all |= h[i];
+        if (i <= last && lowerAsciiByte(h[i]) == first && matchesAt(i)) return Scan::Found;
+    }
+    return all & kHighs ? Scan::AbsentNonAscii : Scan::Absent;
 }
 
 bool Needle::foundByLowerCasing(std::string_view wtf8) const

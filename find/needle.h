@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zendrel {
 
@@ -20,14 +21,20 @@ public:
     // True when the lower case of `wtf8` contains the needle.
     bool foundIn(std::string_view wtf8) const;
     // The same for a text known to be ASCII (a number text, `true`).
-    bool foundInAsciiText(std::string_view ascii) const { return m_ascii && foundInAscii(ascii); }
+    bool foundInAsciiText(std::string_view ascii) const
+    {
+        return m_ascii && (m_lowered.empty() || scanAscii(ascii) == Scan::Found);
+    }
 
 private:
-    bool foundInAscii(std::string_view text) const;
+    enum class Scan { Found, Absent, AbsentNonAscii };
+    // Looks for an ASCII needle with the text's ASCII letters lowered in place.
+    Scan scanAscii(std::string_view text) const;
     bool foundByLowerCasing(std::string_view wtf8) const;
 
     std::string m_lowered;
     std::u16string m_lowered16; // only when the needle holds a lone surrogate
+    std::vector<std::string> m_firstSources; // non-ASCII needles: what lowers to their first character
     bool m_ascii = true;
     mutable std::string m_scratch;
 };

@@ -26,44 +26,45 @@ bool SearchRun::step(std::size_t budget)
     }
     budget = std::max<std::size_t>(budget, 1);
     std::size_t handled = 0;
-    for (;;) {
-        NodeId node;
-        bool keyed;
-        if (m_pending) {
-            m_pending = false;
-            node = m_pendingNode;
-            keyed = !m_frames.empty() && m_frames.back().object;
-        } else {
-            if (!m_rootTaken) {
-                m_rootTaken = true;
-                node = m_store.root();
-                keyed = false;
-            } else {
-                while (!m_frames.empty() && m_frames.back().next == m_frames.back().end) m_frames.pop_back();
-                if (m_frames.empty()) {
-                    finish(false);
-                    return true;
-                }
-                Frame& f = m_frames.back();
-                f.current = f.next++;
-                node = f.first + f.current;
-                keyed = f.object;
-            }
+    if (m_pending) {
+        m_pending = false;
+        ++handled;
+        if (!handle(m_pendingNode, !m_frames.empty() && m_frames.back().object)) return true;
+    } else if (!m_rootTaken) {
+        m_rootTaken = true;
+        ++m_count;
+        ++handled;
+        if (!handle(m_store.root(), false)) return true;
+    }
+    while (!m_frames.empty()) {
+        Frame* f = &m_frames.back();
+        // The children of the innermost open container, until one of them opens another.
+        while (f->next < f->end) {
+            const NodeId node = f->first + f->next;
+            f->current = f->next++;
             if (countAndPause(handled, budget)) {
                 m_pending = true;
                 m_pendingNode = node;
                 return false;
             }
+            ++handled;
+            const std::size_t depth = m_frames.size();
+            if (!handle(node, f->object)) return true;
+            if (m_frames.size() != depth) break;
         }
-        ++handled;
-        if (!handle(node, keyed)) return true;
+        if (m_frames.back().next == m_frames.back().end) m_frames.pop_back();
     }
+    finish(false);
+    return true;
 }
 
 bool SearchRun::handle(NodeId node, bool keyed)
 {
     if (hits(node, keyed) && !accept(node)) return false;
-    if (m_store.isContainer(node) && m_store.size(node) > 0) m_frames.push_back(frameOf(node));
+    if (m_store.isContainer(node)) {
+        Frame f = frameOf(node);
+        if (f.end) m_frames.push_back(f);
+    }
     return true;
 }
 
@@ -83,7 +84,7 @@ bool SearchRun::hits(NodeId node, bool keyed)
     }
 }
 
-bool SearchRun::keyHits(KeyId key)
+bool SearchRun::keyHitsSlow(KeyId key)
 {
     // Keys are interned, so each distinct key is lower-cased once per run.
     if (key >= m_keyHits.size()) m_keyHits.resize(std::max<std::size_t>(m_store.keys().size(), key + 1), 0);

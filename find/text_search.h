@@ -22,7 +22,8 @@ public:
 private:
     // A node's key hit or value hit. `keyed`: it is a member of an object.
     bool hits(NodeId node, bool keyed);
-    bool keyHits(KeyId key);
+    bool keyHits(KeyId key) { return key < m_keyHits.size() && m_keyHits[key] != 0 ? m_keyHits[key] == 2 : keyHitsSlow(key); }
+    bool keyHitsSlow(KeyId key);
     // Tests the node, accepts it on a hit, and descends into it; false when the cap ended the run.
     bool handle(NodeId node, bool keyed);
 

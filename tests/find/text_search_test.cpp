@@ -74,6 +74,7 @@ TEST(TextSearch, UnicodeLowerCase)
         {"\xC4\xB0stanbul", "i\xCC\x87stanbul", true},
         {"\xC4\xB0stanbul", "I\xCC\x87S", true},
         {"x\xC4\xB0", "xi", true},
+        {"x\xC4\xB0", "\xCC\x87", true},                         // the dot of İ's lower case
         {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCF\x82", true},   // ΟΔΟΣ: final sigma
         {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCF\x83", false},
         {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xA3", false},          // a lone Σ lowers to σ

@@ -1,0 +1,167 @@
+// Times text searches and structural queries over a big document against a plain walk over the
+// same store in the same run: find_bench [FILE.json]
+// (default: $ZENDREL_BENCH_DATA/records-1024mb.json, else bench/data/records-1024mb.json).
+//
+// The plain walk visits every value once with an explicit stack and reads its kind (and a
+// string's length): the floor any search or descent over the store stands on. Each run is
+// stepped to its end in steps of one pause interval, as the application drives it.
+
+#include "core/read_document.h"
+#include "find/query_run.h"
+#include "find/text_search.h"
+#include "host/document_files.h"
+
+#include "bench_clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+using namespace zendrel;
+using zendrel::bench::Clock;
+using zendrel::bench::msSince;
+using zendrel::bench::peakRss;
+
+namespace {
+
+// Visits every value; returns a checksum so the work cannot be dropped.
+std::uint64_t plainWalk(const DocumentStore& store)
+{
+    struct Frame {
+        NodeId next;
+        NodeId end;
+    };
+    std::vector<Frame> stack;
+    std::uint64_t sum = 0;
+    auto visit = [&](NodeId n) {
+        ValueKind kind = store.kind(n);
+        sum += static_cast<std::uint64_t>(kind);
+        if (kind == ValueKind::String) {
+            sum += store.string(n).size();
+        } else if (isContainer(kind)) {
+            std::size_t count = store.size(n);
+            if (count) stack.push_back({store.child(n, 0), static_cast<NodeId>(store.child(n, 0) + count)});
+        }
+    };
+    visit(store.root());
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.end) {
+            stack.pop_back();
+            continue;
+        }
+        visit(f.next++);
+    }
+    return sum;
+}
+
+// Processor time of this thread: on a shared machine the wall clock also counts the time other
+// processes held the processor.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double cpu = 1e300;  // best processor time, ms
+    double wall = 1e300; // best wall time, ms
+};
+
+// The best of `rounds` timings of `work`.
+Timing bestOf(int rounds, const std::function<void()>& work)
+{
+    Timing best;
+    for (int i = 0; i < rounds; ++i) {
+        auto t = Clock::now();
+        double c = cpuMs();
+        work();
+        best.cpu = std::min(best.cpu, cpuMs() - c);
+        best.wall = std::min(best.wall, msSince(t));
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string file;
+    if (argc > 1) {
+        file = argv[1];
+    } else {
+        const char* dir = std::getenv("ZENDREL_BENCH_DATA");
+        file = std::string(dir ? dir : "bench/data") + "/records-1024mb.json";
+    }
+    file = std::filesystem::absolute(file).string();
+    const int rounds = 3;
+
+    auto t0 = Clock::now();
+    auto read = files::readDoc(file);
+    if (!read) {
+        std::fprintf(stderr, "%s\n", read.error().c_str());
+        return 2;
+    }
+    ReadResult doc = readDocument(std::filesystem::path(file).filename().string(), read.value().text);
+    read.value().text.reset();
+    if (!doc.store) {
+        std::fprintf(stderr, "%s\n", doc.error->text().c_str());
+        return 1;
+    }
+    const DocumentStore& store = *doc.store;
+    const double values = double(store.valueCount());
+    const unsigned long long rssLoaded = peakRss();
+    std::printf("find_bench %s values=%zu read_ms=%.0f peak_after_read=%llu\n",
+                std::filesystem::path(file).filename().c_str(), store.valueCount(), msSince(t0), rssLoaded);
+
+    std::uint64_t checksum = 0;
+    Timing walk = bestOf(rounds, [&] { checksum += plainWalk(store); });
+    std::printf("%-52s %8s %8s %14s %10s\n", "", "cpu ms", "wall ms", "M values/s", "cpu/walk");
+    std::printf("%-52s %8.1f %8.1f %14.1f %10s  (checksum %llu)\n", "plain walk (yardstick)", walk.cpu, walk.wall,
+                values / walk.cpu / 1000, "1.00", static_cast<unsigned long long>(checksum % 1000));
+
+    struct Case {
+        const char* label;
+        bool query;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"search \"zqxj\" (never matches)", false, "zqxj"},
+        {"search \"Zürich-Q\" (non-ASCII, never matches)", false, "Z\xC3\xBCrich-Q"},
+        {"search \"987654321\" (digits: numbers written out)", false, "987654321"},
+        {"search \"kraków\" (capped)", false, "krak\xC3\xB3w"},
+        {"query $..nomatch", true, "$..nomatch"},
+        {"query $..zip (capped)", true, "$..zip"},
+        {"query $.records[?(@.price > 1000000)]", true, "$.records[?(@.price > 1000000)]"},
+        {"query $.records[?(@.customer.address.city == \"x\")]", true,
+         "$.records[?(@.customer.address.city == \"x\")]"},
+        {"query $.records[?(@.tags[*] == \"none\")]", true, "$.records[?(@.tags[*] == \"none\")]"},
+    };
+    for (const Case& c : cases) {
+        std::size_t matches = 0;
+        bool overflow = false;
+        std::uint64_t items = 0;
+        Timing t = bestOf(rounds, [&] {
+            std::unique_ptr<FindRun> run;
+            if (c.query) run = std::make_unique<QueryRun>(store, parseQuery(std::string_view(c.text)).value());
+            else run = std::make_unique<SearchRun>(store, c.text);
+            MatchSetPtr result = run->runToEnd();
+            matches = result->size();
+            overflow = result->overflow();
+            items = run->workItems();
+        });
+        std::printf("%-52s %8.1f %8.1f %14.1f %10.2f  work items %llu, %zu%s matches\n", c.label, t.cpu, t.wall,
+                    values / t.cpu / 1000, t.cpu / walk.cpu, static_cast<unsigned long long>(items), matches,
+                    overflow ? "+" : "");
+    }
+    std::printf("peak memory: after reading %llu, after the runs %llu (+%.1f MB)\n", rssLoaded, peakRss(),
+                double(peakRss() - rssLoaded) / 1e6);
+    return 0;
+}
