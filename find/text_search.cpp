@@ -3,6 +3,9 @@
 #include "core/number_text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace zendrel {
 
@@ -73,15 +76,32 @@ bool SearchRun::hits(NodeId node, bool keyed)
     if (keyed && keyHits(m_store.keyId(node))) return true;
     switch (m_store.kind(node)) {
     case ValueKind::String: return m_needle.foundIn(m_store.string(node));
-    case ValueKind::Number:
-        if (!m_numbersCanHit) return false;
-        m_numberText.clear();
-        appendNumberText(m_numberText, m_store.number(node));
-        return m_needle.foundInAsciiText(m_numberText);
+    case ValueKind::Number: return m_numbersCanHit && numberHits(m_store.number(node));
     case ValueKind::Boolean: return m_store.boolean(node) ? m_hitTrue : m_hitFalse;
     case ValueKind::Null: return m_hitNull;
     default: return false;
     }
+}
+
+bool SearchRun::numberHits(double value)
+{
+    char digits[24];
+    if (value == std::trunc(value) && std::abs(value) < 1e15) {
+        // Integers are written quickly; the zeros of both signs are `0`.
+        auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+        return m_needle.foundInAsciiText(std::string_view(digits, r.ptr - digits));
+    }
+    // Writing other numbers costs more, and a document repeats its prices and ratios: remember
+    // the answer per value.
+    if (m_numberCache.empty()) m_numberCache.resize(kNumberCacheSize);
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    NumberHit& slot = m_numberCache[((bits ^ (bits >> 31)) * 0x9E3779B97F4A7C15ull) >> (64 - kNumberCacheBits)];
+    if (slot.known && slot.bits == bits) return slot.hit;
+    m_numberText.clear();
+    appendNumberText(m_numberText, value);
+    slot = {bits, true, m_needle.foundInAsciiText(m_numberText)};
+    return slot.hit;
 }
 
 bool SearchRun::keyHitsSlow(KeyId key)

@@ -24,6 +24,7 @@ private:
     bool hits(NodeId node, bool keyed);
     bool keyHits(KeyId key) { return key < m_keyHits.size() && m_keyHits[key] != 0 ? m_keyHits[key] == 2 : keyHitsSlow(key); }
     bool keyHitsSlow(KeyId key);
+    bool numberHits(double value);
     // Tests the node, accepts it on a hit, and descends into it; false when the cap ended the run.
     bool handle(NodeId node, bool keyed);
 
@@ -32,6 +33,14 @@ private:
     bool m_hitTrue = false, m_hitFalse = false, m_hitNull = false;
     std::vector<std::uint8_t> m_keyHits; // per KeyId: 0 not known yet, 1 no, 2 yes
     std::string m_numberText;            // scratch
+    struct NumberHit {
+        std::uint64_t bits = 0;
+        bool known = false;
+        bool hit = false;
+    };
+    static constexpr unsigned kNumberCacheBits = 15;
+    static constexpr std::size_t kNumberCacheSize = std::size_t(1) << kNumberCacheBits;
+    std::vector<NumberHit> m_numberCache; // by the value's bits, when numbers can hit
 };
 
 } // namespace zendrel
