@@ -145,16 +145,6 @@ void MatchSetBuilder::add(NodeId node, std::span<const NodeId> ancestors)
         if (!set.m_ancestorNodes.insert(ancestors[d]).second) break;
 }
 
-void MatchSetBuilder::add(const Path& path, NodeId node, std::span<const NodeId> ancestors)
-{
-    beginKey();
-    for (const PathSegment& segment : path) {
-        if (segment.isIndex) appendIndex(segment.index);
-        else appendKey(segment.key);
-    }
-    add(node, ancestors);
-}
-
 MatchSetPtr MatchSetBuilder::finish(bool overflow)
 {
     m_set->m_overflow = overflow;

@@ -113,8 +113,6 @@ public:
     void appendKey(std::string_view wtf8Key);
     void appendIndex(std::uint64_t index);
     void add(NodeId node, std::span<const NodeId> ancestors);
-    // The same from a Path.
-    void add(const Path& path, NodeId node, std::span<const NodeId> ancestors);
 
     MatchSetPtr finish(bool overflow);
 

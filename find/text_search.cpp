@@ -1,6 +1,7 @@
 #include "find/text_search.h"
 
 #include "core/number_text.h"
+#include "core/wtf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,6 +20,8 @@ SearchRun::SearchRun(const DocumentStore& store, std::string_view text) : FindRu
     m_hitFalse = m_needle.foundInAsciiText("false");
     m_hitNull = m_needle.foundInAsciiText("null");
 }
+
+SearchRun::SearchRun(const DocumentStore& store, std::u16string_view text) : SearchRun(store, wtf8::fromUtf16(text)) {}
 
 bool SearchRun::step(std::size_t budget)
 {

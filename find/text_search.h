@@ -16,6 +16,8 @@ public:
     // Starts a search of the whole store for `text` (WTF-8, not trimmed); nothing is done before
     // the first step. An empty text finishes at the first step with no matches.
     SearchRun(const DocumentStore& store, std::string_view text);
+    // The same for a text in UTF-16, as the window gives it (lone surrogates kept).
+    SearchRun(const DocumentStore& store, std::u16string_view text);
 
     bool step(std::size_t budget = kPauseInterval) override;
 

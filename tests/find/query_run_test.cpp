@@ -260,7 +260,7 @@ TEST(QueryRun, StopsAtTheMatchCap)
     }
 }
 
-TEST(QueryRun, DeepDocumentsAndManyDescents)
+TEST(QueryRun, DeepDocuments)
 {
     const int depth = 100000;
     std::string doc = std::string(depth, '[') + "{\"x\": 1}" + std::string(depth, ']');
@@ -272,10 +272,15 @@ TEST(QueryRun, DeepDocumentsAndManyDescents)
     EXPECT_TRUE(deep->isAncestorKey("[]"));
     EXPECT_TRUE(deep->isAncestorKey("[0,0,0]"));
 
+    // Ten thousand matches, each deeper than the last: their keys, not a Path each, are kept.
     MatchSetPtr all = runQuery(store, "$..*");
     EXPECT_EQ(all->size(), 10000u);
     EXPECT_TRUE(all->overflow());
+    EXPECT_EQ(all->matches().back().key.size(), 2u * 10000 + 1);
+}
 
+TEST(QueryRun, ManyDescentsAndHugeQueries)
+{
     // Work stays within nodes times segments however many `..` there are.
     std::string manyDescents = "$";
     for (int i = 0; i < 20; ++i) manyDescents += "..*";

@@ -1,6 +1,7 @@
 #include "find/text_search.h"
 
 #include "core/text_forms.h"
+#include "core/wtf8.h"
 
 #include "find_fixture.h"
 #include "reference_find.h"
@@ -92,6 +93,8 @@ TEST(TextSearch, UnicodeLowerCase)
         EXPECT_EQ(runSearch(store, c.needle)->size(), c.found ? 1u : 0u) << c.needle << " in " << c.text;
         Needle needle(c.needle);
         EXPECT_EQ(needle.foundIn(c.text), c.found) << c.needle << " in " << c.text;
+        SearchRun wide(store, wtf8::toUtf16(c.needle));
+        EXPECT_EQ(testing::stepToEnd(wide)->size(), c.found ? 1u : 0u) << c.needle << " in " << c.text;
     }
 }
 
