@@ -56,8 +56,11 @@ protected:
     // and handled first by the next step, without being counted again.
     bool countAndPause(std::size_t handled, std::size_t budget)
     {
-        ++m_count;
-        return m_count % kPauseInterval == 0 || handled >= budget;
+        if (++m_count == m_nextPausePoint) {
+            m_nextPausePoint += kPauseInterval;
+            return true;
+        }
+        return handled >= budget;
     }
     // Accepts `node`, the item the frames lead to: false when the cap was reached instead (the
     // run has then finished with overflow). A node already matched is dropped.
@@ -67,6 +70,7 @@ protected:
     const DocumentStore& m_store;
     std::vector<Frame> m_frames;
     std::uint64_t m_count = 0;
+    std::uint64_t m_nextPausePoint = kPauseInterval;
     bool m_rootTaken = false;
     bool m_pending = false;
     NodeId m_pendingNode = 0;

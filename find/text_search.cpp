@@ -23,6 +23,28 @@ SearchRun::SearchRun(const DocumentStore& store, std::string_view text) : FindRu
 
 SearchRun::SearchRun(const DocumentStore& store, std::u16string_view text) : SearchRun(store, wtf8::fromUtf16(text)) {}
 
+inline bool SearchRun::hits(NodeId node, bool keyed)
+{
+    if (keyed && keyHits(m_store.keyId(node))) return true;
+    switch (m_store.kind(node)) {
+    case ValueKind::String: return m_needle.foundIn(m_store.string(node));
+    case ValueKind::Number: return m_numbersCanHit && numberHits(m_store.number(node));
+    case ValueKind::Boolean: return m_store.boolean(node) ? m_hitTrue : m_hitFalse;
+    case ValueKind::Null: return m_hitNull;
+    default: return false;
+    }
+}
+
+inline bool SearchRun::handle(NodeId node, bool keyed)
+{
+    if (hits(node, keyed) && !accept(node)) return false;
+    if (m_store.isContainer(node)) {
+        Frame f = frameOf(node);
+        if (f.end) m_frames.push_back(f);
+    }
+    return true;
+}
+
 bool SearchRun::step(std::size_t budget)
 {
     if (done()) return true;
@@ -62,28 +84,6 @@ bool SearchRun::step(std::size_t budget)
     }
     finish(false);
     return true;
-}
-
-bool SearchRun::handle(NodeId node, bool keyed)
-{
-    if (hits(node, keyed) && !accept(node)) return false;
-    if (m_store.isContainer(node)) {
-        Frame f = frameOf(node);
-        if (f.end) m_frames.push_back(f);
-    }
-    return true;
-}
-
-bool SearchRun::hits(NodeId node, bool keyed)
-{
-    if (keyed && keyHits(m_store.keyId(node))) return true;
-    switch (m_store.kind(node)) {
-    case ValueKind::String: return m_needle.foundIn(m_store.string(node));
-    case ValueKind::Number: return m_numbersCanHit && numberHits(m_store.number(node));
-    case ValueKind::Boolean: return m_store.boolean(node) ? m_hitTrue : m_hitFalse;
-    case ValueKind::Null: return m_hitNull;
-    default: return false;
-    }
 }
 
 bool SearchRun::numberHits(double value)
