@@ -13,6 +13,9 @@
 
 namespace zendrel::cli {
 
+namespace {
+
+// Reads `[--keys] FILE TEXT`; false on wrong usage.
 bool readFindArguments(int argc, char** argv, const char*& file, const char*& text, bool& keys)
 {
     file = text = nullptr;
@@ -38,8 +41,19 @@ bool readFindArguments(int argc, char** argv, const char*& file, const char*& te
     return positional == 2;
 }
 
-int printFindResult(const char* file, bool keys, const FindRunFactory& makeRun)
+} // namespace
+
+int runFindVerb(int argc, char** argv, const FindTextCheck& check, const FindRunFactory& makeRun)
 {
+    const char* file;
+    const char* text;
+    bool keys;
+    if (!readFindArguments(argc, argv, file, text, keys)) {
+        std::fputs(usageText(), stderr);
+        return kExitUsage;
+    }
+    if (std::optional<int> refused = check(text)) return *refused;
+
     std::string path = absoluteFileArgument(file);
     files::FileResult<files::ReadInfo> read = files::readDoc(path);
     if (!read) {
@@ -53,7 +67,7 @@ int printFindResult(const char* file, bool keys, const FindRunFactory& makeRun)
     }
     read.value().text.reset();
 
-    std::unique_ptr<FindRun> run = makeRun(*document.store);
+    std::unique_ptr<FindRun> run = makeRun(*document.store, text);
     MatchSetPtr result = run->runToEnd();
     std::string line;
     for (const Match& match : result->matches()) {
@@ -71,21 +85,16 @@ int printFindResult(const char* file, bool keys, const FindRunFactory& makeRun)
 
 int runQueryCommand(int argc, char** argv)
 {
-    const char* file;
-    const char* text;
-    bool keys;
-    if (!readFindArguments(argc, argv, file, text, keys)) {
-        std::fputs(usageText(), stderr);
-        return kExitUsage;
-    }
+    std::optional<QueryParse> query;
     // A query that does not parse fails before the document is read.
-    QueryParse query = parseQuery(std::string_view(text));
-    if (!query) {
-        std::fprintf(stderr, "col %zu: %s\n", query.error().column, query.error().message.c_str());
+    auto check = [&](const char* text) -> std::optional<int> {
+        query = parseQuery(std::string_view(text));
+        if (*query) return std::nullopt;
+        std::fprintf(stderr, "col %zu: %s\n", query->error().column, query->error().message.c_str());
         return kExitParseError;
-    }
-    return printFindResult(file, keys, [&](const DocumentStore& store) {
-        return std::make_unique<QueryRun>(store, query.value());
+    };
+    return runFindVerb(argc, argv, check, [&](const DocumentStore& store, const char*) {
+        return std::make_unique<QueryRun>(store, query->value());
     });
 }
 

@@ -7,17 +7,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zendrel::cli {
 
-// Makes the run over a store that has been read; the text argument is the verb's last one.
-using FindRunFactory = std::function<std::unique_ptr<FindRun>(const DocumentStore& store)>;
+// Checks a verb's text before the file is read: an exit status refuses it.
+using FindTextCheck = std::function<std::optional<int>(const char* text)>;
+// Makes the run over the document once it has been read.
+using FindRunFactory = std::function<std::unique_ptr<FindRun>(const DocumentStore& store, const char* text)>;
 
-// Reads `[--keys] FILE TEXT` from the arguments into `file` and `text`; false on wrong usage.
-bool readFindArguments(int argc, char** argv, const char*& file, const char*& text, bool& keys);
-
-// Reads FILE, runs the run to its end and prints one line per match (display paths, or path keys
-// with `keys`), then the summary line on standard error. Returns the exit status.
-int printFindResult(const char* file, bool keys, const FindRunFactory& makeRun);
+// Runs `VERB [--keys] FILE TEXT`: checks TEXT, reads FILE, runs the run to its end and prints one
+// line per match (display paths, or path keys with --keys), then the summary line on standard
+// error. Returns the exit status.
+int runFindVerb(int argc, char** argv, const FindTextCheck& check, const FindRunFactory& makeRun);
 
 } // namespace zendrel::cli

@@ -3,20 +3,13 @@
 
 #include "find/text_search.h"
 
-#include <cstdio>
 
 namespace zendrel::cli {
 
 int runSearchCommand(int argc, char** argv)
 {
-    const char* file;
-    const char* text;
-    bool keys;
-    if (!readFindArguments(argc, argv, file, text, keys)) {
-        std::fputs(usageText(), stderr);
-        return kExitUsage;
-    }
-    return printFindResult(file, keys, [&](const DocumentStore& store) {
+    auto anyText = [](const char*) -> std::optional<int> { return std::nullopt; };
+    return runFindVerb(argc, argv, anyText, [](const DocumentStore& store, const char* text) {
         return std::make_unique<SearchRun>(store, text);
     });
 }

@@ -58,7 +58,7 @@ private:
                 if (!readDescendSelector(segment)) return false;
             } else if (peek() == u'.') {
                 ++m_i;
-                if (!readDotSelector(segment)) return false;
+                if (!readWildcardOrName(segment, "expected a member name or * after .")) return false;
             } else if (peek() == u'[') {
                 if (!readBracketSelector(segment)) return false;
             } else {
@@ -71,23 +71,18 @@ private:
     bool readDescendSelector(QuerySegment& segment)
     {
         if (peek() == u'[') return readBracketSelector(segment);
-        if (peek() == u'*') {
-            ++m_i;
-            segment.kind = QuerySegment::Kind::Wildcard;
-            return true;
-        }
-        if (!isNameStart(peek())) return fail("recursive descent needs a name, *, or [selector]", m_i);
-        return readSegmentName(segment);
+        return readWildcardOrName(segment, "recursive descent needs a name, *, or [selector]");
     }
 
-    bool readDotSelector(QuerySegment& segment)
+    // After `.` or `..`: `*` or a member name, else `error` at the character found.
+    bool readWildcardOrName(QuerySegment& segment, const char* error)
     {
         if (peek() == u'*') {
             ++m_i;
             segment.kind = QuerySegment::Kind::Wildcard;
             return true;
         }
-        if (!isNameStart(peek())) return fail("expected a member name or * after .", m_i);
+        if (!isNameStart(peek())) return fail(error, m_i);
         return readSegmentName(segment);
     }
 

@@ -120,75 +120,78 @@ inline std::vector<Child> selectSegment(const DocumentStore& store, NodeId node,
     return out;
 }
 
-inline Result query(const DocumentStore& store, const ParsedQuery& q, std::size_t workLimit)
+struct Item {
+    NodeId node;
+    Path path;
+    std::size_t segment = 0;
+};
+
+// Takes items from one stack, the last pushed first, starting from the root, until none is left,
+// `handle` returns false, or the work limit is passed.
+template <typename F>
+Result walk(const DocumentStore& store, std::size_t workLimit, F&& handle)
 {
-    struct Item {
-        NodeId node;
-        Path path;
-        std::size_t segment;
-    };
     Result result;
-    std::set<std::string> seen;
     std::vector<Item> stack{{store.root(), {}, 0}};
-    std::size_t work = 0;
-    while (!stack.empty()) {
-        if (++work > workLimit) {
+    for (std::size_t work = 1; !stack.empty(); ++work) {
+        if (work > workLimit) {
             result.gaveUp = true;
-            return result;
+            break;
         }
         Item item = std::move(stack.back());
         stack.pop_back();
-        if (item.segment == q.segments.size()) {
-            std::string key = pathKey(item.path);
-            if (seen.count(key)) continue;
-            if (result.keys.size() == kCap) {
-                result.overflow = true;
-                return result;
-            }
-            seen.insert(key);
-            result.keys.push_back(key);
-            result.nodes.push_back(item.node);
-            continue;
-        }
-        const QuerySegment& s = q.segments[item.segment];
-        std::vector<Item> pushed; // in the order they are to be taken
-        for (const Child& c : selectSegment(store, item.node, s)) {
-            Path p = item.path;
-            p.push_back(c.segment);
-            pushed.push_back({c.node, std::move(p), item.segment + 1});
-        }
-        if (s.descend) {
-            for (const Child& c : children(store, item.node)) {
-                if (!store.isContainer(c.node)) continue;
-                Path p = item.path;
-                p.push_back(c.segment);
-                pushed.push_back({c.node, std::move(p), item.segment});
-            }
-        }
-        for (auto it = pushed.rbegin(); it != pushed.rend(); ++it) stack.push_back(std::move(*it));
+        if (!handle(item, stack, result)) break;
     }
     return result;
 }
 
+// Appends a match unless the cap is reached; false when it is.
+inline bool accept(Result& result, const Item& item)
+{
+    if (result.keys.size() == kCap) {
+        result.overflow = true;
+        return false;
+    }
+    result.keys.push_back(pathKey(item.path));
+    result.nodes.push_back(item.node);
+    return true;
+}
+
+inline Item childItem(const Item& parent, const Child& c, std::size_t segment)
+{
+    Path p = parent.path;
+    p.push_back(c.segment);
+    return {c.node, std::move(p), segment};
+}
+
+inline Result query(const DocumentStore& store, const ParsedQuery& q, std::size_t workLimit)
+{
+    std::set<std::string> seen;
+    return walk(store, workLimit, [&](Item& item, std::vector<Item>& stack, Result& result) {
+        if (item.segment == q.segments.size()) {
+            if (seen.count(pathKey(item.path))) return true;
+            if (!accept(result, item)) return false;
+            seen.insert(result.keys.back());
+            return true;
+        }
+        const QuerySegment& s = q.segments[item.segment];
+        std::vector<Item> pushed; // in the order they are to be taken
+        for (const Child& c : selectSegment(store, item.node, s)) pushed.push_back(childItem(item, c, item.segment + 1));
+        if (s.descend) {
+            for (const Child& c : children(store, item.node))
+                if (store.isContainer(c.node)) pushed.push_back(childItem(item, c, item.segment));
+        }
+        for (auto it = pushed.rbegin(); it != pushed.rend(); ++it) stack.push_back(std::move(*it));
+        return true;
+    });
+}
+
 inline Result search(const DocumentStore& store, std::string_view text, std::size_t workLimit)
 {
-    Result result;
     std::u16string needle = wtf8::toUtf16(lowerCase(wtf8::fromUtf16(wtf8::toUtf16(text))));
-    if (needle.empty()) return result;
+    if (needle.empty()) return {};
     auto contains = [&](std::string_view s) { return wtf8::toUtf16(lowerCase(s)).find(needle) != std::u16string::npos; };
-    struct Item {
-        NodeId node;
-        Path path;
-    };
-    std::vector<Item> stack{{store.root(), {}}};
-    std::size_t work = 0;
-    while (!stack.empty()) {
-        if (++work > workLimit) {
-            result.gaveUp = true;
-            return result;
-        }
-        Item item = std::move(stack.back());
-        stack.pop_back();
+    return walk(store, workLimit, [&](Item& item, std::vector<Item>& stack, Result& result) {
         bool hit = !item.path.empty() && !item.path.back().isIndex && contains(item.path.back().key);
         switch (store.kind(item.node)) {
         case ValueKind::String: hit = hit || contains(store.string(item.node)); break;
@@ -197,22 +200,11 @@ inline Result search(const DocumentStore& store, std::string_view text, std::siz
         case ValueKind::Null: hit = hit || contains("null"); break;
         default: break;
         }
-        if (hit) {
-            if (result.keys.size() == kCap) {
-                result.overflow = true;
-                return result;
-            }
-            result.keys.push_back(pathKey(item.path));
-            result.nodes.push_back(item.node);
-        }
+        if (hit && !accept(result, item)) return false;
         std::vector<Child> cs = children(store, item.node);
-        for (auto it = cs.rbegin(); it != cs.rend(); ++it) {
-            Path p = item.path;
-            p.push_back(it->segment);
-            stack.push_back({it->node, std::move(p)});
-        }
-    }
-    return result;
+        for (auto it = cs.rbegin(); it != cs.rend(); ++it) stack.push_back(childItem(item, *it, 0));
+        return true;
+    });
 }
 
 } // namespace zendrel::reference
