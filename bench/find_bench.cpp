@@ -6,12 +6,11 @@
 // string's length): the floor any search or descent over the store stands on. Each run is
 // stepped to its end in steps of one pause interval, as the application drives it.
 
-#include "core/read_document.h"
 #include "find/query_run.h"
 #include "find/text_search.h"
-#include "host/document_files.h"
 
 #include "bench_clock.h"
+#include "bench_phase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,10 +20,9 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
-
 using namespace zendrel;
 using zendrel::bench::Clock;
+using zendrel::bench::cpuMs;
 using zendrel::bench::msSince;
 using zendrel::bench::peakRss;
 
@@ -61,17 +59,8 @@ std::uint64_t plainWalk(const DocumentStore& store)
     return sum;
 }
 
-// Processor time of this thread: on a shared machine the wall clock also counts the time other
-// processes held the processor.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 struct Timing {
-    double cpu = 1e300;  // best processor time, ms
+    double cpu = 1e300;  // best processor time, ms: on a shared machine the wall time also counts others' turns
     double wall = 1e300; // best wall time, ms
 };
 
@@ -104,18 +93,7 @@ int main(int argc, char** argv)
     const int rounds = 3;
 
     auto t0 = Clock::now();
-    auto read = files::readDoc(file);
-    if (!read) {
-        std::fprintf(stderr, "%s\n", read.error().c_str());
-        return 2;
-    }
-    ReadResult doc = readDocument(std::filesystem::path(file).filename().string(), read.value().text);
-    read.value().text.reset();
-    if (!doc.store) {
-        std::fprintf(stderr, "%s\n", doc.error->text().c_str());
-        return 1;
-    }
-    const DocumentStore& store = *doc.store;
+    const DocumentStore store = zendrel::bench::readForBench(file);
     const double values = double(store.valueCount());
     const unsigned long long rssLoaded = peakRss();
     std::printf("find_bench %s values=%zu read_ms=%.0f peak_after_read=%llu\n",

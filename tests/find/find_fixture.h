@@ -2,9 +2,9 @@
 // Helpers of the find tests: documents from JSON text, runs stepped to their end, and match sets
 // as display paths.
 
-#include "core/read_document.h"
 #include "find/query_run.h"
 #include "find/text_search.h"
+#include "support/parse_json.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,7 @@
 
 namespace zendrel::testing {
 
-// The document of a JSON text; fails the test when it does not read.
-inline DocumentStore load(std::string_view json)
-{
-    ReadResult read = readDocument("doc.json", json);
-    EXPECT_TRUE(read.store) << (read.error ? read.error->text() : "");
-    return read.store ? std::move(*read.store) : DocumentStore();
-}
+inline DocumentStore load(std::string_view json) { return parseJson(std::string(json)); }
 
 // Steps the run with `budget` until it finishes.
 inline MatchSetPtr stepToEnd(FindRun& run, std::size_t budget = kPauseInterval)
