@@ -29,7 +29,7 @@ constexpr std::uint8_t kCaseIgnorable = 2; // skipped when looking for the word 
 constexpr char32_t kCapitalSigma = 0x03A3;
 constexpr char32_t kDottedCapitalI = 0x0130;
 
-char32_t lowerOf(char32_t c)
+char32_t lowerFromRuns(char32_t c)
 {
     auto it = std::upper_bound(std::begin(kLowerRuns), std::end(kLowerRuns), c,
                                [](char32_t v, const LowerRun& r) { return v < r.first; });
@@ -37,6 +37,25 @@ char32_t lowerOf(char32_t c)
     const LowerRun& run = *std::prev(it);
     if (c > run.last || (c - run.first) % run.stride != 0) return c;
     return static_cast<char32_t>(static_cast<std::int32_t>(c) + run.delta);
+}
+
+// The characters of one or two UTF-8 bytes (Latin, Greek, Cyrillic, ...) through a direct table.
+constexpr char32_t kDirectLimit = 0x800;
+
+struct DirectDeltas {
+    std::int32_t delta[kDirectLimit];
+    DirectDeltas()
+    {
+        for (char32_t c = 0; c < kDirectLimit; ++c)
+            delta[c] = static_cast<std::int32_t>(lowerFromRuns(c)) - static_cast<std::int32_t>(c);
+    }
+};
+
+char32_t lowerOf(char32_t c)
+{
+    static const DirectDeltas direct;
+    if (c < kDirectLimit) return static_cast<char32_t>(static_cast<std::int32_t>(c) + direct.delta[c]);
+    return lowerFromRuns(c);
 }
 
 std::uint8_t caseClassOf(char32_t c)

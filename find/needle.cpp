@@ -49,32 +49,30 @@ Needle::Needle(std::string_view text)
     m_ascii = isAsciiText(m_lowered);
     if (hasLoneSurrogate(m_lowered)) m_lowered16 = wtf8::toUtf16(m_lowered);
     if (!m_ascii && m_lowered16.empty()) {
+        // The needle's first non-ASCII character: rarer in texts than its letters.
         std::size_t pos = 0;
+        while (static_cast<unsigned char>(m_lowered[pos]) < 0x80) ++pos;
         for (char32_t c : codePointsLoweringTo(wtf8::decode(m_lowered, pos))) {
-            m_firstSources.emplace_back();
-            wtf8::appendCodePoint(m_firstSources.back(), c);
+            m_sources.emplace_back();
+            wtf8::appendCodePoint(m_sources.back(), c);
         }
     }
 }
 
-bool Needle::foundIn(std::string_view wtf8) const
+bool Needle::foundAfterAsciiScan(std::string_view wtf8) const
 {
-    if (m_lowered.empty()) return true;
-    if (m_ascii) {
-        // Every other character lower-cases to non-ASCII text, which an ASCII needle never
-        // meets; so the ASCII letters can be lowered in place.
-        switch (scanAscii(wtf8)) {
-        case Scan::Found: return true;
-        case Scan::Absent: return false;
-        case Scan::AbsentNonAscii: break;
-        }
-        return hasNonAsciiLoweringToAscii(wtf8) && foundByLowerCasing(wtf8);
-    }
+    // Every other character lower-cases to non-ASCII text, which an ASCII needle never meets,
+    // except İ and K: only a text holding one of them needs lowering.
+    return hasNonAsciiLoweringToAscii(wtf8) && foundByLowerCasing(wtf8);
+}
+
+bool Needle::foundNonAscii(std::string_view wtf8) const
+{
     // The lower case of ASCII text is ASCII and holds no non-ASCII needle.
     if (isAsciiText(wtf8)) return false;
     if (!m_lowered16.empty()) return foundByLowerCasing(wtf8);
-    // Lowering is only worth it when some character lowers to the needle's first one.
-    for (const std::string& c : m_firstSources)
+    // Lowering is only worth it when some character lowers to one the needle holds.
+    for (const std::string& c : m_sources)
         if (wtf8.find(c) != std::string_view::npos) return foundByLowerCasing(wtf8);
     return false;
 }

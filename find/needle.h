@@ -19,7 +19,14 @@ public:
     bool isAscii() const { return m_ascii; }
 
     // True when the lower case of `wtf8` contains the needle.
-    bool foundIn(std::string_view wtf8) const;
+    bool foundIn(std::string_view wtf8) const
+    {
+        if (m_lowered.empty()) return true;
+        if (!m_ascii) return foundNonAscii(wtf8);
+        // An ASCII needle is looked for with the text's ASCII letters lowered in place.
+        Scan scan = scanAscii(wtf8);
+        return scan == Scan::Found || (scan == Scan::AbsentNonAscii && foundAfterAsciiScan(wtf8));
+    }
     // The same for a text known to be ASCII (a number text, `true`).
     bool foundInAsciiText(std::string_view ascii) const
     {
@@ -28,13 +35,15 @@ public:
 
 private:
     enum class Scan { Found, Absent, AbsentNonAscii };
+    bool foundAfterAsciiScan(std::string_view wtf8) const;
+    bool foundNonAscii(std::string_view wtf8) const;
     // Looks for an ASCII needle with the text's ASCII letters lowered in place.
     Scan scanAscii(std::string_view text) const;
     bool foundByLowerCasing(std::string_view wtf8) const;
 
     std::string m_lowered;
     std::u16string m_lowered16; // only when the needle holds a lone surrogate
-    std::vector<std::string> m_firstSources; // non-ASCII needles: what lowers to their first character
+    std::vector<std::string> m_sources; // non-ASCII needles: what lowers to one of their characters
     bool m_ascii = true;
     mutable std::string m_scratch;
 };

@@ -6,6 +6,7 @@
 // documents is used.
 
 #include "core/read_document.h"
+#include "core/utf8_validate.h"
 #include "core/wtf8.h"
 #include "find/query_run.h"
 #include "find/text_search.h"
@@ -117,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<DocumentStore> own;
     if (std::size_t cut = input.find(std::string_view("\0\0", 2)); cut != std::string_view::npos) {
         text = input.substr(0, cut);
-        ReadResult read = readDocument("doc.json", input.substr(cut + 2));
+        // Documents are read only after their UTF-8 is checked, as the file gateway does.
+        std::string_view json = input.substr(cut + 2);
+        ReadResult read = isValidUtf8(json) ? readDocument("doc.json", json) : ReadResult{};
         if (read.store) {
             own = std::move(read.store);
             store = &*own;
