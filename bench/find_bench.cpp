@@ -3,7 +3,8 @@
 // (default: $ZENDREL_BENCH_DATA/records-1024mb.json, else bench/data/records-1024mb.json).
 //
 // The plain walk visits every value once with an explicit stack and reads its kind (and a
-// string's length): the floor any search or descent over the store stands on. Each run is
+// string's length): the floor any search or descent over the store stands on. A second walk also
+// reads every byte of every string, as any text search must. Each run is
 // stepped to its end in steps of one pause interval, as the application drives it.
 
 #include "find/query_run.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,8 +30,9 @@ using zendrel::bench::peakRss;
 
 namespace {
 
-// Visits every value; returns a checksum so the work cannot be dropped.
-std::uint64_t plainWalk(const DocumentStore& store)
+// Visits every value; returns a checksum so the work cannot be dropped. With `readStrings`, also
+// reads every byte of every string (a memchr for a byte no UTF-8 text holds).
+std::uint64_t plainWalk(const DocumentStore& store, bool readStrings)
 {
     struct Frame {
         NodeId next;
@@ -41,7 +44,9 @@ std::uint64_t plainWalk(const DocumentStore& store)
         ValueKind kind = store.kind(n);
         sum += static_cast<std::uint64_t>(kind);
         if (kind == ValueKind::String) {
-            sum += store.string(n).size();
+            std::string_view s = store.string(n);
+            sum += s.size();
+            if (readStrings && std::memchr(s.data(), 0xFF, s.size())) ++sum;
         } else if (isContainer(kind)) {
             std::size_t count = store.size(n);
             if (count) stack.push_back({store.child(n, 0), static_cast<NodeId>(store.child(n, 0) + count)});
@@ -100,10 +105,13 @@ int main(int argc, char** argv)
                 std::filesystem::path(file).filename().c_str(), store.valueCount(), msSince(t0), rssLoaded);
 
     std::uint64_t checksum = 0;
-    Timing walk = bestOf(rounds, [&] { checksum += plainWalk(store); });
+    Timing walk = bestOf(rounds, [&] { checksum += plainWalk(store, false); });
+    Timing textWalk = bestOf(rounds, [&] { checksum += plainWalk(store, true); });
     std::printf("%-52s %8s %8s %14s %10s\n", "", "cpu ms", "wall ms", "M values/s", "cpu/walk");
     std::printf("%-52s %8.1f %8.1f %14.1f %10s  (checksum %llu)\n", "plain walk (yardstick)", walk.cpu, walk.wall,
                 values / walk.cpu / 1000, "1.00", static_cast<unsigned long long>(checksum % 1000));
+    std::printf("%-52s %8.1f %8.1f %14.1f %10.2f\n", "plain walk reading every string's bytes", textWalk.cpu,
+                textWalk.wall, values / textWalk.cpu / 1000, textWalk.cpu / walk.cpu);
 
     struct Case {
         const char* label;

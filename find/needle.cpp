@@ -3,6 +3,7 @@
 #include "core/wtf8.h"
 #include "find/lower_case.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -96,24 +97,36 @@ Needle::Scan Needle::scanAscii(std::string_view text) const
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }; // no false negatives
     std::uint64_t all = 0; // every byte or-ed: tells whether any is not ASCII
-    std::size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time: the places holding the needle's first letter, either case.
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, h + i, 8);
+        // Eight bytes at a time: the places holding the needle's first letter, either case. The
+        // last word overlaps the one before it, or is padded with zeros in a short text.
+        auto word = [&](std::uint64_t w, std::size_t base) {
             all |= w;
             std::uint64_t candidates = zeroBytes(w ^ (first * kOnes)) | zeroBytes(w ^ (firstUpper * kOnes));
             for (; candidates; candidates &= candidates - 1) {
-                std::size_t at = i + std::countr_zero(candidates) / 8;
+                std::size_t at = base + std::countr_zero(candidates) / 8;
                 if (at > last) break;
-                if (lowerAsciiByte(h[at]) == first && matchesAt(at)) return Scan::Found;
+                if (lowerAsciiByte(h[at]) == first && matchesAt(at)) return true;
             }
+            return false;
+        };
+        std::uint64_t w = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::memcpy(&w, h + i, 8);
+            if (word(w, i)) return Scan::Found;
         }
-    }
-    for (; i < n; ++i) {
-        all |= h[i];
-        if (i <= last && lowerAsciiByte(h[i]) == first && matchesAt(i)) return Scan::Found;
+        if (i < n) {
+            std::size_t base = n >= 8 ? n - 8 : 0;
+            w = 0;
+            std::memcpy(&w, h + base, std::min<std::size_t>(n, 8));
+            if (word(w, base)) return Scan::Found;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            all |= h[i];
+            if (i <= last && lowerAsciiByte(h[i]) == first && matchesAt(i)) return Scan::Found;
+        }
     }
     return all & kHighs ? Scan::AbsentNonAscii : Scan::Absent;
 }

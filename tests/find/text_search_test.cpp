@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 
 namespace zendrel {
@@ -95,6 +96,26 @@ TEST(TextSearch, UnicodeLowerCase)
         EXPECT_EQ(needle.foundIn(c.text), c.found) << c.needle << " in " << c.text;
         SearchRun wide(store, wtf8::toUtf16(c.needle));
         EXPECT_EQ(testing::stepToEnd(wide)->size(), c.found ? 1u : 0u) << c.needle << " in " << c.text;
+    }
+}
+
+TEST(TextSearch, NeedleFoundAtEveryPlaceOfTextsOfEveryLength)
+{
+    // Around the eight-byte words the search reads: every length, every place, either case.
+    for (const std::string needle : {"a", "aBc", "abcdefghij", "-1.5e"}) {
+        Needle lower(needle);
+        for (std::size_t length = needle.size(); length < 27; ++length) {
+            for (std::size_t at = 0; at + needle.size() <= length; ++at) {
+                std::string text(length, 'x');
+                for (std::size_t k = 0; k < needle.size(); ++k) text[at + k] = char(std::toupper(needle[k]));
+                EXPECT_TRUE(lower.foundIn(text)) << needle << " in " << text;
+                text[at + needle.size() - 1] = '#'; // one character short of a match
+                EXPECT_FALSE(lower.foundIn(text)) << needle << " in " << text;
+                text.push_back('\xC3'); // and with a non-ASCII character after it
+                text.push_back('\xA9');
+                EXPECT_FALSE(lower.foundIn(text)) << needle << " in " << text;
+            }
+        }
     }
 }
 
