@@ -1,36 +1,12 @@
-#include "cli_runner.h"
+#include "cli_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-
-namespace fs = std::filesystem;
-using zendrel::testing::runCli;
 
 namespace {
 
-class CliFind : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("zendrel-cli-find-" + std::to_string(::getpid()) + "-"
-                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-        return (m_dir / name).string();
-    }
-    zendrel::testing::CliRun run(std::vector<std::string> args) { return runCli(args, m_dir); }
-
-    fs::path m_dir;
-};
+using CliFind = zendrel::testing::CliFolderTest;
 
 const char* kSample = R"({"a": {"x": 1, "status": "ok"}, "b": 2, "rows": [{"id": 1, "tag": "t", "status": "E"},)"
                       R"( {"id": 5}, {"id": "7", "tags": ["x", "y"]}], "status": "top", "first name": "Ann"})";
