@@ -5,6 +5,8 @@
 // Input: QUERY, or QUERY "\0\0" DOCUMENT; without a document that reads, one of two built-in
 // documents is used.
 
+#include "fuzz_check.h"
+
 #include "core/read_document.h"
 #include "core/utf8_validate.h"
 #include "core/wtf8.h"
@@ -13,8 +15,6 @@
 #include "reference_find.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,13 +23,7 @@ using namespace zendrel;
 
 namespace {
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "fuzz check failed: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 const DocumentStore& builtIn(unsigned which)
 {
