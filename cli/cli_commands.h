@@ -42,5 +42,7 @@ extern const Verb kTableVerb;
 extern const Verb kFlatVerb;
 extern const Verb kInferVerb;
 extern const Verb kValidateVerb;
+extern const Verb kQueryVerb;
+extern const Verb kSearchVerb;
 
 } // namespace zendrel::cli

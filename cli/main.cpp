@@ -13,6 +13,8 @@ constexpr const zendrel::cli::Verb* kVerbs[] = {
     &zendrel::cli::kFlatVerb,
     &zendrel::cli::kInferVerb,
     &zendrel::cli::kValidateVerb,
+    &zendrel::cli::kQueryVerb,
+    &zendrel::cli::kSearchVerb,
 };
 
 } // namespace

@@ -1,101 +1,85 @@
+// zendrel-cli query: prints the matches of a structural query, one a line in match order.
 #include "cli/query_command.h"
 
 #include "cli/cli_commands.h"
-#include "cli/file_argument.h"
+#include "cli/cli_input.h"
+#include "cli/cli_output.h"
 
-#include "core/read_document.h"
+#include "core/path.h"
 #include "find/query_run.h"
-#include "host/document_files.h"
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace zendrel::cli {
 
-namespace {
-
-// Reads `[--keys] FILE TEXT`; false on wrong usage.
-bool readFindArguments(int argc, char** argv, const char*& file, const char*& text, bool& keys)
+bool checkFindOperands(const Arguments& arguments, int& status)
 {
-    file = text = nullptr;
-    keys = false;
-    bool options = true;
-    int positional = 0;
-    for (int i = 0; i < argc; ++i) {
-        const char* a = argv[i];
-        if (options && std::strcmp(a, "--") == 0) {
-            options = false;
-        } else if (options && std::strcmp(a, "--keys") == 0) {
-            keys = true;
-        } else if (options && std::strncmp(a, "--", 2) == 0) {
-            return false; // an unknown option; a text that starts so follows `--`
-        } else if (positional == 0) {
-            file = a, ++positional;
-        } else if (positional == 1) {
-            text = a, ++positional;
-        } else {
-            return false;
-        }
-    }
-    return positional == 2;
+    if (arguments.operands().size() == 2) return true;
+    status = arguments.usageError(std::string(arguments.verb().name) + " reads FILE and "
+                                  + (arguments.verb().name == "query" ? "QUERY" : "TEXT"));
+    return false;
 }
 
-} // namespace
-
-int runFindVerb(int argc, char** argv, const FindTextCheck& check, const FindRunFactory& makeRun)
+int runFindVerb(const Arguments& arguments, const FindRunFactory& makeRun)
 {
-    const char* file;
-    const char* text;
-    bool keys;
-    if (!readFindArguments(argc, argv, file, text, keys)) {
-        std::fputs(usageText(), stderr);
-        return kExitUsage;
-    }
-    if (std::optional<int> refused = check(text)) return *refused;
+    Result<DocumentStore, int> document = readDocumentOperand(arguments.operands()[0], textFormatOf(arguments));
+    if (!document) return document.error();
 
-    std::string path = absoluteFileArgument(file);
-    files::FileResult<files::ReadInfo> read = files::readDoc(path);
-    if (!read) {
-        std::fprintf(stderr, "%s\n", read.error().c_str());
-        return kExitReadFailure;
-    }
-    ReadResult document = readDocument(fileNameOf(path), read.value().text);
-    if (!document.store) {
-        std::fprintf(stderr, "%s\n", document.error->text().c_str());
-        return kExitParseError;
-    }
-    read.value().text.reset();
-
-    std::unique_ptr<FindRun> run = makeRun(*document.store, text);
+    std::unique_ptr<FindRun> run = makeRun(document.value(), arguments.operands()[1]);
     MatchSetPtr result = run->runToEnd();
-    std::string line;
-    for (const Match& match : result->matches()) {
-        line = keys ? match.key : displayPath(match.path());
-        line.push_back('\n');
-        if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) break;
-    }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "failed to write the output\n");
-        return kExitReadFailure;
-    }
-    std::fprintf(stderr, result->overflow() ? "%zu+ matches (capped)\n" : "%zu matches\n", result->size());
+    const bool keys = arguments.has("--keys");
+    BlockWriter& out = standardOutput();
+    for (const Match& match : result->matches())
+        if (!out.line(keys ? match.key : displayPath(match.path()))) return kExitOk; // the end of the run reports it
+    std::string count = std::to_string(result->size());
+    reportNotice(result->overflow() ? count + "+ matches (capped)" : count + " matches");
     return kExitOk;
 }
 
-int runQueryCommand(int argc, char** argv)
+namespace {
+
+int runQueryCommand(const Arguments& arguments);
+
+constexpr ExitStatusSpec kQueryExitStatuses[] = {
+    {kExitOk, "the matches were printed (none is no failure)"},
+    {kExitRefused, "QUERY or FILE does not parse"},
+    {kExitReadFailure, "FILE could not be read, or standard output could not be written"},
+    {kExitUsage, "wrong usage"},
+};
+
+} // namespace
+
+const Verb kQueryVerb{
+    .name = "query",
+    .synopsis = "[--keys] [--lines] FILE QUERY",
+    .summary = "prints the path of every value a structural query selects",
+    .description = "Runs QUERY, a structural query in the JSONPath subset of the query bar, over FILE and\n"
+                   "prints the display path of every match, one a line in match order; --keys prints\n"
+                   "path keys instead. Reports \"{n} matches\" on standard error, or \"{n}+ matches\n"
+                   "(capped)\" when the run stopped at 10000 matches. A QUERY that does not parse is\n"
+                   "reported as \"col {column}: {message}\" before FILE is read.\n",
+    .options = kFindOptions,
+    .exitStatuses = kQueryExitStatuses,
+    .example = "zendrel-cli query orders.json '$.rows[?(@.status==\"ERROR\")]'\n"
+               "zendrel-cli query --keys orders.json '$..price'",
+    .run = runQueryCommand,
+};
+
+namespace {
+
+int runQueryCommand(const Arguments& arguments)
 {
-    std::optional<QueryParse> query;
+    int status = kExitOk;
+    if (!checkFindOperands(arguments, status)) return status;
     // A query that does not parse fails before the document is read.
-    auto check = [&](const char* text) -> std::optional<int> {
-        query = parseQuery(std::string_view(text));
-        if (*query) return std::nullopt;
-        std::fprintf(stderr, "col %zu: %s\n", query->error().column, query->error().message.c_str());
-        return kExitParseError;
-    };
-    return runFindVerb(argc, argv, check, [&](const DocumentStore& store, const char*) {
-        return std::make_unique<QueryRun>(store, query->value());
+    QueryParse query = parseQuery(arguments.operands()[1]);
+    if (!query)
+        return reportError(kExitRefused, "col " + std::to_string(query.error().column) + ": " + query.error().message);
+    return runFindVerb(arguments, [&](const DocumentStore& store, std::string_view) {
+        return std::make_unique<QueryRun>(store, query.value());
     });
 }
+
+} // namespace
 
 } // namespace zendrel::cli

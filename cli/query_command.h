@@ -1,24 +1,31 @@
 #pragma once
-// What zendrel-cli query and search share: reading the document, running to the end, and
-// printing the match set.
+// What zendrel-cli query and search share: their options and exit statuses, reading the
+// document, running to the end, and printing the match set.
 
+#include "cli/cli_options.h"
 #include "core/document_store.h"
 #include "find/find_run.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
+#include <string_view>
 
 namespace zendrel::cli {
 
-// Checks a verb's text before the file is read: an exit status refuses it.
-using FindTextCheck = std::function<std::optional<int>(const char* text)>;
-// Makes the run over the document once it has been read.
-using FindRunFactory = std::function<std::unique_ptr<FindRun>(const DocumentStore& store, const char* text)>;
+inline constexpr OptionSpec kFindOptions[] = {
+    {"--keys", "", "print path keys such as [\"rows\",0] instead of display paths", ""},
+    kLinesOption,
+};
 
-// Runs `VERB [--keys] FILE TEXT`: checks TEXT, reads FILE, runs the run to its end and prints one
-// line per match (display paths, or path keys with --keys), then the summary line on standard
-// error. Returns the exit status.
-int runFindVerb(int argc, char** argv, const FindTextCheck& check, const FindRunFactory& makeRun);
+// Makes the run over the document once it has been read.
+using FindRunFactory = std::function<std::unique_ptr<FindRun>(const DocumentStore& store, std::string_view text)>;
+
+// False after a usage error (its status in `status`) unless the operands are FILE and one text.
+bool checkFindOperands(const Arguments& arguments, int& status);
+
+// Reads FILE, runs the run to its end and prints one line per match (display paths, or path
+// keys with --keys), then "{n} matches" or "{n}+ matches (capped)" as a notice. Returns the exit
+// status. The operands must have passed checkFindOperands.
+int runFindVerb(const Arguments& arguments, const FindRunFactory& makeRun);
 
 } // namespace zendrel::cli

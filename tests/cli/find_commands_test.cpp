@@ -17,7 +17,7 @@ TEST_F(CliFind, QueryPrintsDisplayPathsOrKeysInMatchOrder)
     auto paths = run({"query", file, "$..status"});
     EXPECT_EQ(paths.status, 0);
     EXPECT_EQ(paths.out, "status\na.status\nrows[0].status\n");
-    EXPECT_EQ(paths.err, "3 matches\n");
+    EXPECT_EQ(paths.err, "zendrel-cli: 3 matches\n");
 
     auto keys = run({"query", "--keys", file, "$..status"});
     EXPECT_EQ(keys.status, 0);
@@ -28,7 +28,7 @@ TEST_F(CliFind, QueryPrintsDisplayPathsOrKeysInMatchOrder)
     auto none = run({"query", file, "$.nothing"});
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, "0 matches\n");
+    EXPECT_EQ(none.err, "zendrel-cli: 0 matches\n");
 }
 
 TEST_F(CliFind, SearchPrintsItsMatches)
@@ -37,9 +37,10 @@ TEST_F(CliFind, SearchPrintsItsMatches)
     auto found = run({"search", file, "T"});
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(found.out, "a.status\nrows[0].tag\nrows[0].status\nrows[2].tags\nstatus\n[\"first name\"]\n");
-    EXPECT_EQ(found.err, "6 matches\n");
+    EXPECT_EQ(found.err, "zendrel-cli: 6 matches\n");
     EXPECT_EQ(run({"search", "--keys", file, "ann"}).out, "[\"first name\"]\n");
-    EXPECT_EQ(run({"search", file, ""}).err, "0 matches\n");
+    EXPECT_EQ(zendrel::testing::runCli({"search", "-", "ann"}, m_dir, file).out, "[\"first name\"]\n");
+    EXPECT_EQ(run({"search", file, ""}).err, "zendrel-cli: 0 matches\n");
 
     std::string numbers = write("numbers.json", "[-5, 5, \"--x\"]");
     EXPECT_EQ(run({"search", numbers, "-5"}).out, "[0]\n");
@@ -53,11 +54,11 @@ TEST_F(CliFind, CappedRunsSaySo)
     std::string file = write("many.json", doc + "]");
     auto capped = run({"query", file, "$[*]"});
     EXPECT_EQ(capped.status, 0);
-    EXPECT_EQ(capped.err, "10000+ matches (capped)\n");
+    EXPECT_EQ(capped.err, "zendrel-cli: 10000+ matches (capped)\n");
     EXPECT_EQ(std::count(capped.out.begin(), capped.out.end(), '\n'), 10000);
     EXPECT_EQ(capped.out.substr(capped.out.size() - 7), "[9999]\n");
-    EXPECT_EQ(run({"search", file, "1"}).err, "10000+ matches (capped)\n");
-    EXPECT_EQ(run({"query", file, "$[:1]"}).err, "col 3: Not supported in this version: array slices\n");
+    EXPECT_EQ(run({"search", file, "1"}).err, "zendrel-cli: 10000+ matches (capped)\n");
+    EXPECT_EQ(run({"query", file, "$[:1]"}).err, "zendrel-cli: col 3: Not supported in this version: array slices\n");
 }
 
 TEST_F(CliFind, ErrorsAndTheirExitStatuses)
@@ -66,11 +67,11 @@ TEST_F(CliFind, ErrorsAndTheirExitStatuses)
     auto union_ = run({"query", file, "$[1,2]"});
     EXPECT_EQ(union_.status, 1);
     EXPECT_EQ(union_.out, "");
-    EXPECT_EQ(union_.err, "col 4: Not supported in this version: union selectors\n");
-    EXPECT_EQ(run({"query", file, "$[?(@.a = 1)]"}).err, "col 9: use == for equality, not =\n");
-    EXPECT_EQ(run({"query", file, ""}).err, "col 1: Empty query — start with $\n");
+    EXPECT_EQ(union_.err, "zendrel-cli: col 4: Not supported in this version: union selectors\n");
+    EXPECT_EQ(run({"query", file, "$[?(@.a = 1)]"}).err, "zendrel-cli: col 9: use == for equality, not =\n");
+    EXPECT_EQ(run({"query", file, ""}).err, "zendrel-cli: col 1: Empty query — start with $\n");
     // The query is checked before the file is read.
-    EXPECT_EQ(run({"query", (m_dir / "missing.json").string(), "$["}).err, "col 3: unterminated [ selector\n");
+    EXPECT_EQ(run({"query", (m_dir / "missing.json").string(), "$["}).err, "zendrel-cli: col 3: unterminated [ selector\n");
 
     std::string broken = write("broken.json", "{\"a\": [1, 2}");
     auto parseError = run({"query", broken, "$.a"});
@@ -90,11 +91,22 @@ TEST_F(CliFind, ErrorsAndTheirExitStatuses)
         EXPECT_EQ(run(args).status, 64) << args.size();
 }
 
-TEST_F(CliFind, ReadsJsonLines)
+TEST_F(CliFind, ReadsJsonLinesAndStandardInput)
 {
-    std::string file = write("log.jsonl", "{\"level\": \"error\"}\n{\"level\": \"info\"}\n{\"level\": \"ERROR\"}\n");
+    const std::string lines = "{\"level\": \"error\"}\n{\"level\": \"info\"}\n{\"level\": \"ERROR\"}\n";
+    std::string file = write("log.jsonl", lines);
     EXPECT_EQ(run({"query", file, "$[?(@.level == 'error')]"}).out, "[0]\n");
     EXPECT_EQ(run({"search", file, "error"}).out, "[0].level\n[2].level\n");
+
+    std::string unnamed = write("log.txt.json", lines);
+    auto piped = zendrel::testing::runCli({"search", "--lines", "-", "error"}, m_dir, unnamed);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, "[0].level\n[2].level\n");
+    EXPECT_EQ(piped.err, "zendrel-cli: 2 matches\n");
+    auto query = zendrel::testing::runCli({"query", "-", "$[0]"}, m_dir, write("doc.json", "[[1]]"));
+    EXPECT_EQ(query.out, "[0]\n");
+    // JSON Lines on standard input without --lines is a parse error.
+    EXPECT_EQ(zendrel::testing::runCli({"query", "-", "$"}, m_dir, unnamed).status, 1);
 }
 
 } // namespace
