@@ -29,8 +29,8 @@ inline constexpr int kExitInternal = 70;   // a fault of the program itself
 // words the ones it uses for what it does.
 inline constexpr ExitStatusSpec kExitStatuses[] = {
     {kExitOk, "success"},
-    {kExitRefused, "the input did not pass: a parse error, no fitting value at PATHKEY, a refused edit, problems found"},
-    {kExitReadFailure, "a file, standard input or standard output could not be read, held in memory or written"},
+    {kExitRefused, "the input did not pass: a parse error, no fitting value at PATHKEY, a refused edit or key, problems found"},
+    {kExitReadFailure, "a file, a standard stream or the credential store could not be read, held in memory or written"},
     {kExitConflict, "set: FILE changed on disk since it was read; nothing was written"},
     {kExitUsage, "wrong usage (the usage goes to standard error)"},
     {kExitInternal, "a fault of zendrel-cli itself"},
@@ -44,5 +44,8 @@ extern const Verb kInferVerb;
 extern const Verb kValidateVerb;
 extern const Verb kQueryVerb;
 extern const Verb kSearchVerb;
+extern const Verb kSkeletonVerb;
+extern const Verb kFactsVerb;
+extern const Verb kKeyVerb;
 
 } // namespace zendrel::cli

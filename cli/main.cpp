@@ -15,6 +15,9 @@ constexpr const zendrel::cli::Verb* kVerbs[] = {
     &zendrel::cli::kValidateVerb,
     &zendrel::cli::kQueryVerb,
     &zendrel::cli::kSearchVerb,
+    &zendrel::cli::kSkeletonVerb,
+    &zendrel::cli::kFactsVerb,
+    &zendrel::cli::kKeyVerb,
 };
 
 } // namespace

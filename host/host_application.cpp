@@ -110,6 +110,8 @@ int runHost(int& argc, char** argv, const InterfaceFactory& makeInterface)
         commands.queueOpenPaths(commandLinePaths(QApplication::arguments(), QDir::currentPath()));
     });
     int code = app.exec();
+    // Nobody waits for keyring calls or model answers any more; the interface's workers end now.
+    commands.cancelBlockingWork();
     interface.reset();
     window.reset();
     pool.waitForDone();

@@ -49,6 +49,11 @@ ApplicationShell::ApplicationShell(const HostContext& context, ShellOptions opti
                                   : std::make_unique<QSettings>(QStringLiteral("Zendrel"), QStringLiteral("Zendrel")))
     , m_dialogs(options.dialogs ? std::move(*options.dialogs) : systemFileDialogs(context.window))
 {
+    // Until the host is connected (step 4) the key state answers from the legacy setting.
+    m_settingsKeyStore = std::make_unique<SettingsKeyStore>(*m_settings);
+    m_keyState = std::make_unique<KeyState>();
+    m_keyState->useStore(m_settingsKeyStore.get());
+    m_keyState->refresh();
     // 1. Layout with every document command disabled, and the theme.
     m_theme = options.systemPrefersDark ? startupTheme(*m_settings, *options.systemPrefersDark)
                                         : startupTheme(*m_settings);
@@ -71,6 +76,11 @@ ApplicationShell::ApplicationShell(const HostContext& context, ShellOptions opti
     m_loader = std::make_unique<DocumentLoader>(*m_gateway, std::move(handlers));
     connect(m_loader.get(), &DocumentLoader::progress, this, &ApplicationShell::showBusy);
     connect(m_loader.get(), &DocumentLoader::idle, this, &ApplicationShell::hideBusy);
+    // The credential store, taking over a key an earlier version kept in the settings, and the
+    // model completion gateway.
+    m_hostKeyStore = std::make_unique<HostKeyStore>(*context.commands);
+    connectKeyStore(*m_settings, *m_hostKeyStore, *m_keyState);
+    m_completion = std::make_unique<CompletionGateway>(context.commands);
     // 5. Update the commands.
     updateCommands();
 }

@@ -2,9 +2,11 @@
 // The application shell: the tabs and the life of each open document, the toolbar, commands and
 // key bindings, the theme, toasts and dialogs, built into the host's main window.
 
+#include "host/completion_gateway.h"
 #include "host/connect_shell.h"
 #include "host/document_gateway.h"
 #include "host/host_context.h"
+#include "host/key_store.h"
 #include "host/shell_hooks.h"
 #include "core/read_document.h"
 #include "shell/confirm_dialog.h"
@@ -149,6 +151,9 @@ public:
     QWidget* busyRow() const { return m_busyRow; }
     ToastStack& toasts() { return *m_toasts; }
     DocumentGateway& gateway() { return *m_gateway; }
+    // Whether an API key is stored (cached), and the model completion gateway.
+    KeyState& keyState() { return *m_keyState; }
+    CompletionGateway& completionGateway() { return *m_completion; }
     DocumentLoader& loader() { return *m_loader; }
     Theme theme() const { return m_theme; }
     QString titleText() const;
@@ -216,6 +221,10 @@ private:
     QPointer<QWidget> m_helpDialog;
     QPointer<QWidget> m_aboutDialog;
 
+    std::unique_ptr<SettingsKeyStore> m_settingsKeyStore;
+    std::unique_ptr<HostKeyStore> m_hostKeyStore;
+    std::unique_ptr<KeyState> m_keyState; // after the stores: it goes first
+    std::unique_ptr<CompletionGateway> m_completion;
     std::unique_ptr<DocumentGateway> m_gateway;
     std::unique_ptr<DocumentLoader> m_loader;
     std::vector<std::unique_ptr<DocumentTab>> m_tabs;

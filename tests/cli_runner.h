@@ -67,12 +67,32 @@ private:
     std::filesystem::path m_path;
 };
 
-// Runs `zendrel-cli args...` in the folder `scratch`, with its output sent to files there and
-// standard input read from `input` (a file, or /dev/null).
+// This process's environment with the variables of `changes` ("NAME=value") set or replaced.
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& changes)
+{
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        bool replaced = false;
+        for (const std::string& change : changes)
+            replaced = replaced || text.rfind(change.substr(0, change.find('=') + 1), 0) == 0;
+        if (!replaced) result.push_back(text);
+    }
+    result.insert(result.end(), changes.begin(), changes.end());
+    return result;
+}
+
+// Runs `zendrel-cli args...` in the folder `scratch`, with its output sent to files there,
+// standard input read from `input` (a file, or /dev/null) and the variables of `environment`
+// ("NAME=value") set in its environment.
 inline CliRun runCli(std::vector<std::string> args, const std::filesystem::path& scratch,
-                     const std::string& input = "/dev/null")
+                     const std::string& input = "/dev/null", const std::vector<std::string>& environment = {})
 {
     std::string cli = ZENDREL_CLI_PATH;
+    std::vector<std::string> variables = environmentWith(environment);
+    std::vector<char*> envp;
+    for (std::string& entry : variables) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     std::string outFile = (scratch / "cli.out").string(), errFile = (scratch / "cli.err").string();
     args.insert(args.begin(), cli);
     std::vector<char*> argv;
@@ -86,7 +106,7 @@ inline CliRun runCli(std::vector<std::string> args, const std::filesystem::path&
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     CliRun run;
-    if (posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
