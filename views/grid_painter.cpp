@@ -36,7 +36,8 @@ GridPainter::GridPainter(QPainter& painter, const ViewPalette& palette, const Gr
 void GridPainter::paint(const DisplayList& list, const QRect& area, int hoveredBox)
 {
     m_p.fillRect(area, m_pal.background);
-    for (std::uint32_t i : list.boxesIn(area)) {
+    const std::vector<std::uint32_t> shown = list.boxesIn(area);
+    for (std::uint32_t i : shown) {
         const DisplayBox& box = list.boxes()[i];
         bool dim = box.marks & MarkDim;
         if (dim)
@@ -44,8 +45,11 @@ void GridPainter::paint(const DisplayList& list, const QRect& area, int hoveredB
         paintBox(box, int(i) == hoveredBox);
         if (dim)
             m_p.setOpacity(1.0);
-        paintMarks(box);
     }
+    // Marks go on top of everything: a block's headline and head, or a row's gutter and cells,
+    // are drawn after the block or row itself and would cover its bar and outline.
+    for (std::uint32_t i : shown)
+        paintMarks(list.boxes()[i]);
 }
 
 void GridPainter::paintLines(const QRect& r)
