@@ -238,8 +238,6 @@ void SaveController::finish(int id)
 void SaveController::setSaving(DocumentTab& tab, bool saving)
 {
     tab.saving = saving;
-    if (TabState* live = m_hooks.liveStateOf ? m_hooks.liveStateOf(tab) : nullptr)
-        live->saving = saving;
 }
 
 void SaveController::toast(const QString& text, ToastKind kind)

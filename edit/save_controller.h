@@ -21,9 +21,6 @@ namespace zendrel {
 // What the controller needs from the shell; every hook is optional.
 struct SaveHooks {
     std::function<DocumentTab*()> activeTab;
-    // The shell's live state when `tab` is the active tab, else null; its `saving` flag is
-    // kept equal to the tab's.
-    std::function<TabState*(const DocumentTab& tab)> liveStateOf;
     std::function<void(const QString& text, ToastKind kind)> toast;
     // Asks a question about `tab` and returns at once; `answered` runs with the answer, and not
     // at all when the tab was closed meanwhile. Unset: every question is answered no.

@@ -68,7 +68,7 @@ ApplicationShell::ApplicationShell(const HostContext& context, ShellOptions opti
         *context.commands, [this](const QString& name, std::uint64_t size) { return confirmOversize(name, size); },
         m_dialogs, context.pool);
     DocumentLoader::Handlers handlers;
-    handlers.findTab = [this](const QString& path) { return findTab(path); };
+    handlers.findTab = [this](const QString& path) { return m_tabs.findDocument(path); };
     handlers.focusTab = [this](int index) { focusTab(index); };
     handlers.openParsed = [this](DocumentRecord record, ReadResult parsed) { openRecord(std::move(record), std::move(parsed)); };
     handlers.failed = [this](const QString& text) { showToast(text, ToastKind::Error); };
@@ -95,7 +95,7 @@ ApplicationShell::~ApplicationShell()
             delete child;
     m_loader.reset();
     // The views draw the stores this object owns; they must go first.
-    for (auto& tab : m_tabs)
+    for (const auto& tab : m_tabs)
         delete tab->page.data();
 }
 
@@ -161,10 +161,10 @@ void ApplicationShell::applyTheme()
 {
     m_emptyState->setTheme(m_theme);
     m_errorPanel->setTheme(m_theme);
-    for (auto& tab : m_tabs)
+    for (const auto& tab : m_tabs)
         if (auto* grid = qobject_cast<GridView*>(tab->gridView.data()))
             grid->setDark(m_theme == Theme::Dark);
-    for (auto& tab : m_tabs)
+    for (const auto& tab : m_tabs)
         if (tab->page)
             tab->page->setStyleSheet(contentPanelStyle(m_theme));
 }
@@ -204,16 +204,28 @@ void ApplicationShell::onToolbar(ToolbarButton which)
     updateCommands(); // also restores the pressed state a click may have flipped
 }
 
-void ApplicationShell::setExtensions(ShellExtensions extensions)
+void ApplicationShell::addFeature(ShellFeature& feature)
 {
-    m_ext = std::move(extensions);
-    for (QWidget* bar : {m_ext.searchBar, m_ext.queryBar, m_ext.validateBar}) {
+    if (std::find(m_features.begin(), m_features.end(), &feature) != m_features.end())
+        return;
+    m_features.push_back(&feature);
+    for (ShellBar which : {ShellBar::Search, ShellBar::Query, ShellBar::Validate}) {
+        QWidget* bar = feature.bar(which);
         if (!bar || m_toolsRow->layout()->indexOf(bar) >= 0)
             continue;
         m_toolsRow->layout()->addWidget(bar);
         bar->hide();
     }
-    setBarsOpen(m_live.searchBar.open, m_live.queryBar.open);
+    setBarsOpen(live().searchBar.open, live().queryBar.open);
+}
+
+void ApplicationShell::removeFeature(ShellFeature& feature)
+{
+    std::erase(m_features, &feature);
+    for (ShellBar which : {ShellBar::Search, ShellBar::Query, ShellBar::Validate})
+        if (QWidget* bar = feature.bar(which))
+            m_toolsRow->layout()->removeWidget(bar);
+    updateToolsRow();
 }
 
 ShellHooks ApplicationShell::hooks()

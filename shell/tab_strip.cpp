@@ -6,9 +6,12 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QMenu>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace zendrel {
 
@@ -89,25 +92,53 @@ TabStrip::TabStrip(QWidget* parent)
 
 void TabStrip::setEntries(const std::vector<TabStripEntry>& entries, int active)
 {
-    // Deferred: the click that led here may still be running inside one of these entries.
-    for (QWidget* entry : m_entries) {
+    const bool sameTabs = entries.size() == m_data.size();
+    const bool activeMoved = active != m_active;
+    // Entries that stay are updated in place: the click that led here may still be running
+    // inside one of them, and the command pass that calls this runs after every gesture.
+    const std::size_t kept = std::min(entries.size(), m_entries.size());
+    for (std::size_t i = 0; i < kept; ++i)
+        updateEntry(m_entries[i], entries[i], int(i) == active);
+    // Entries beyond the new count go later, for the same reason.
+    for (std::size_t i = kept; i < m_entries.size(); ++i) {
+        QWidget* entry = m_entries[i];
         m_layout->removeWidget(entry);
         entry->hide();
         entry->removeEventFilter(this);
         entry->deleteLater();
     }
-    m_entries.clear();
-    m_data = entries;
-    m_active = active;
-    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-        QWidget* entry = makeEntry(entries[i], i, i == active);
-        m_layout->insertWidget(i, entry);
+    m_entries.resize(kept);
+    for (std::size_t i = kept; i < entries.size(); ++i) {
+        QWidget* entry = makeEntry(int(i));
+        updateEntry(entry, entries[i], int(i) == active);
+        m_layout->insertWidget(int(i), entry);
         entry->show();
         m_entries.push_back(entry);
     }
+    m_data = entries;
+    m_active = active;
+    if (sameTabs && !activeMoved)
+        return;
     keepActiveInView();
     // The row takes its new width only once its layout has run; look again then.
     QMetaObject::invokeMethod(this, [this] { keepActiveInView(); }, Qt::QueuedConnection);
+}
+
+void TabStrip::updateEntry(QWidget* entry, const TabStripEntry& data, bool active)
+{
+    const QString name = data.name.isEmpty() ? QStringLiteral("untitled") : data.name;
+    if (auto* label = entry->findChild<QLabel*>(QStringLiteral("tabName")); label->text() != name)
+        label->setText(name);
+    entry->findChild<QLabel*>(QStringLiteral("tabMarker"))->setVisible(data.dirty);
+    entry->setToolTip(data.tooltip);
+    if (entry->property("active").toBool() != active || !entry->property("active").isValid()) {
+        entry->setProperty("active", active);
+        // The style sheet selects on the property: apply it again to the entry and its name.
+        for (QWidget* w : {entry, static_cast<QWidget*>(entry->findChild<QLabel*>(QStringLiteral("tabName")))}) {
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+        }
+    }
 }
 
 QRect TabStrip::visibleArea() const
@@ -163,24 +194,21 @@ void TabStrip::resizeEvent(QResizeEvent* event)
     QMetaObject::invokeMethod(this, [this] { keepActiveInView(); }, Qt::QueuedConnection);
 }
 
-QWidget* TabStrip::makeEntry(const TabStripEntry& data, int index, bool active)
+QWidget* TabStrip::makeEntry(int index)
 {
     auto* entry = new QFrame;
     entry->setObjectName(QStringLiteral("tabEntry"));
-    entry->setProperty("active", active);
     entry->setProperty("tabIndex", index);
-    entry->setToolTip(data.tooltip);
     entry->setCursor(Qt::PointingHandCursor);
     auto* layout = new QHBoxLayout(entry);
     layout->setContentsMargins(10, 3, 4, 3);
     layout->setSpacing(5);
-    auto* name = new QLabel(data.name.isEmpty() ? QStringLiteral("untitled") : data.name);
+    auto* name = new QLabel;
     name->setObjectName(QStringLiteral("tabName"));
     name->setTextFormat(Qt::PlainText);
     name->setMaximumWidth(260);
     auto* marker = new QLabel(QStringLiteral("\u25CF"));
     marker->setObjectName(QStringLiteral("tabMarker"));
-    marker->setVisible(data.dirty);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("tabClose"));
     close->setText(QStringLiteral("\u2715"));

@@ -27,7 +27,7 @@ class TabStrip : public QWidget {
 public:
     explicit TabStrip(QWidget* parent = nullptr);
 
-    // Rebuilds the entries; `active` is -1 for none.
+    // Shows these entries, updating the ones already there in place; `active` is -1 for none.
     void setEntries(const std::vector<TabStripEntry>& entries, int active);
 
     int count() const { return static_cast<int>(m_entries.size()); }
@@ -50,7 +50,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* makeEntry(const TabStripEntry& data, int index, bool active);
+    QWidget* makeEntry(int index);
+    static void updateEntry(QWidget* entry, const TabStripEntry& data, bool active);
     void scrollBy(int dx);
     void keepActiveInView();
     void updateOverflow();

@@ -28,7 +28,7 @@ TEST(SaveController, SaveWritesOnlyTheEditedTokenAndClearsTheJournal)
     EXPECT_FALSE(tab.journal->canRedo());
     EXPECT_EQ(tab.store->text(), expected);
     EXPECT_FALSE(tab.saving);
-    EXPECT_FALSE(f.live.saving);
+    EXPECT_FALSE(f.active->saving);
     // The Save button read "Saving…" while the worker ran, and the pass after the end cleared it.
     ASSERT_GE(f.savingSeen.size(), 2u);
     EXPECT_TRUE(f.savingSeen.front());
@@ -333,18 +333,15 @@ TEST(SaveController, ReplyGoesToTheTabThatStartedTheSave)
     DocumentTab& first = f.open("one.json", "[1]");
     f.edit(first, {PathSegment::ofIndex(0)}, "9");
     f.controller.save();
-    EXPECT_TRUE(f.live.saving);
-    // Switch tabs the way the shell does: the live state goes into the tab, the other comes out.
-    static_cast<TabState&>(first) = f.live;
-    DocumentTab& second = f.open("two.json", "[2]");
-    f.live = second;
-    EXPECT_FALSE(f.live.saving);
+    EXPECT_TRUE(first.saving);
+    DocumentTab& second = f.open("two.json", "[2]"); // now the active tab
+    EXPECT_FALSE(f.active->saving);
     ASSERT_TRUE(f.waitForSave());
     EXPECT_EQ(readBytes(f.path("one.json")), "[9]");
     EXPECT_FALSE(first.isDirty());
     EXPECT_FALSE(first.saving);
     EXPECT_EQ(first.store->text(), "[9]");
-    EXPECT_FALSE(f.live.saving);
+    EXPECT_FALSE(second.saving);
     EXPECT_EQ(second.store->text(), "[2]");
 }
 

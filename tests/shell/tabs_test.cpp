@@ -294,6 +294,37 @@ TEST_F(ShellTest, TabStateSurvivesASwitch)
     EXPECT_EQ(a.grid.widths["[\"rows\"]"]["id"], 140);
 }
 
+TEST_F(ShellTest, TheTabStripUpdatesItsEntriesInPlace)
+{
+    build();
+    open({write("a.json", "{\"a\": 1}"), write("b.json", "[1]")});
+    TabStrip* strip = m_shell->tabStrip();
+    QWidget* first = strip->entry(0);
+    QWidget* second = strip->entry(1);
+    const auto nameOf = [&](int i) { return strip->entry(i)->findChild<QLabel*>("tabName")->text(); };
+    const auto markerShown = [&](int i) { return !strip->entry(i)->findChild<QLabel*>("tabMarker")->isHidden(); };
+    m_shell->focusTab(0);
+    ASSERT_TRUE(m_shell->activeTab()->journal->commit(Path{PathSegment::ofKey("a")}, "2").ok);
+    m_shell->updateCommands();
+    EXPECT_EQ(strip->entry(0), first);
+    EXPECT_EQ(strip->entry(1), second);
+    EXPECT_TRUE(first->property("active").toBool());
+    EXPECT_FALSE(second->property("active").toBool());
+    EXPECT_TRUE(markerShown(0));
+    EXPECT_FALSE(markerShown(1));
+    open({write("c.json", "[]")});
+    ASSERT_EQ(strip->count(), 3);
+    EXPECT_EQ(strip->entry(0), first);
+    EXPECT_EQ(nameOf(2), "c.json");
+    EXPECT_TRUE(strip->entry(2)->property("active").toBool());
+    m_shell->closeTab(1);
+    ASSERT_EQ(strip->count(), 2);
+    EXPECT_EQ(strip->entry(0), first);
+    EXPECT_EQ(strip->entry(1), second); // now showing c.json
+    EXPECT_EQ(nameOf(1), "c.json");
+    EXPECT_TRUE(second->property("active").toBool());
+}
+
 TEST_F(ShellTest, OpeningRunsOffTheGuiThreadAndReportsProgress)
 {
     build();
