@@ -2,6 +2,8 @@
 
 #include "core/number_text.h"
 #include "core/text_forms.h"
+#include "views/grid_table_source.h"
+#include "views/table_row_order.h"
 
 #include <algorithm>
 #include <numeric>
@@ -74,33 +76,10 @@ std::string valueKey(const DocumentStore& store, NodeId row, std::string_view co
     return "absent";
 }
 
-bool rowPassesColumnFilters(const DocumentStore& store, NodeId row, const ColumnFilterMap& filters)
-{
-    for (const auto& [column, excluded] : filters) {
-        if (!excluded.empty() && excluded.contains(valueKey(store, row, column)))
-            return false;
-    }
-    return true;
-}
-
 RowOrder rowOrder(const DocumentStore& store, NodeId array, const std::vector<std::string>& columns,
                   const SortRecord* sort, const ColumnFilterMap* filters)
 {
-    RowOrder order;
-    if (sort && std::find(columns.begin(), columns.end(), sort->col) != columns.end()) {
-        order = sortRows(store, array, sort->col, sort->dir);
-    } else {
-        order.resize(store.size(array));
-        std::iota(order.begin(), order.end(), 0u);
-    }
-    bool filtering = filters && std::any_of(filters->begin(), filters->end(),
-                                            [](const auto& entry) { return !entry.second.empty(); });
-    if (filtering) {
-        std::erase_if(order, [&](std::uint32_t r) {
-            return !rowPassesColumnFilters(store, store.child(array, r), *filters);
-        });
-    }
-    return order;
+    return tableRowOrder(GridTableSource(store, array, columns), sort, filters);
 }
 
 void pruneColumnFilters(ViewState& state, const std::string& tableKey, const std::vector<std::string>& columns)

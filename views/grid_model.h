@@ -27,7 +27,6 @@ std::vector<std::string> unionColumns(const DocumentStore& store, NodeId array);
 
 // "s:text", "n:number text", "b:true", "null", "container" or "absent".
 std::string valueKey(const DocumentStore& store, NodeId row, std::string_view column);
-bool rowPassesColumnFilters(const DocumentStore& store, NodeId row, const ColumnFilterMap& filters);
 
 // Sorted (when the sort column is a union column) and column-filtered row indices.
 RowOrder rowOrder(const DocumentStore& store, NodeId array, const std::vector<std::string>& columns,
