@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zendrel {
@@ -92,14 +94,24 @@ public:
     static constexpr int kBand = 128;
 
     void clear();
-    std::size_t add(DisplayBox box) { m_boxes.push_back(std::move(box)); return m_boxes.size() - 1; }
+    std::size_t add(DisplayBox box)
+    {
+        m_locatedValid = false;
+        m_boxes.push_back(std::move(box));
+        return m_boxes.size() - 1;
+    }
     // Builds the vertical index; call after the last add and after any move.
     void finish(int width, int height);
 
     const std::vector<DisplayBox>& boxes() const { return m_boxes; }
     std::vector<DisplayBox>& boxes() { return m_boxes; }
     std::vector<DisplayTable>& tables() { return m_tables; }
-    std::int32_t addKey(std::string key) { m_keys.push_back(std::move(key)); return std::int32_t(m_keys.size() - 1); }
+    std::int32_t addKey(std::string key)
+    {
+        m_locatedValid = false;
+        m_keys.push_back(std::move(key));
+        return std::int32_t(m_keys.size() - 1);
+    }
     // The path key of a box; empty when it has none.
     const std::string& keyOf(const DisplayBox& box) const;
     const std::string& keyOf(std::size_t boxIndex) const { return keyOf(m_boxes[boxIndex]); }
@@ -120,6 +132,9 @@ private:
     std::vector<DisplayTable> m_tables;
     std::vector<std::string> m_keys;
     std::vector<std::vector<std::uint32_t>> m_bands;
+    // Path key -> box, built by the first locate() after the list changed; views into m_keys.
+    mutable std::unordered_map<std::string_view, int> m_located;
+    mutable bool m_locatedValid = false;
     int m_width = 0;
     int m_height = 0;
 };

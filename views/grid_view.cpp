@@ -6,17 +6,13 @@
 #include "views/qt_text_locale.h"
 
 #include <QContextMenuEvent>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QGuiApplication>
 #include <QScrollBar>
-#include <QTimer>
-#include <QTextDocument>
 #include <QToolTip>
 
-#include <ranges>
 
 namespace zendrel {
 
@@ -29,12 +25,8 @@ bool isHeadPart(BoxKind kind)
 
 } // namespace
 
-GridView::GridView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_list(std::make_unique<DisplayList>()), m_locale(std::make_unique<QtTextLocale>())
+GridView::GridView(QWidget* parent) : PaintedView(parent), m_locale(std::make_unique<QtTextLocale>())
 {
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-    setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(GridMetrics::kRowHeight * 3);
     horizontalScrollBar()->setSingleStep(40);
     setDark(false);
@@ -70,83 +62,18 @@ void GridView::setMarkInputs(GridMarkInputs marks)
     m_marks = std::move(marks);
 }
 
-void GridView::render()
+void GridView::buildList(DisplayList& list, int width)
 {
-    hideHover();
-    m_hoverBox = -1;
-    if (!m_store || !m_state) {
-        m_list->clear();
-    } else {
-        GridBuilder builder(*m_store, *m_state, m_marks, *m_locale, m_fileName);
-        builder.build(*m_list, viewport()->width());
-        m_builtWidth = viewport()->width();
-    }
-    updateScrollBars();
-    viewport()->update();
+    if (!m_store || !m_state)
+        return;
+    GridBuilder builder(*m_store, *m_state, m_marks, *m_locale, m_fileName);
+    builder.build(list, width);
 }
 
-std::optional<QRect> GridView::locateCell(const std::string& key) const
+void GridView::paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox)
 {
-    int i = m_list->locate(key);
-    if (i < 0)
-        return std::nullopt;
-    return m_list->boxes()[std::size_t(i)].rect;
-}
-
-bool GridView::centreCell(const std::string& key)
-{
-    std::optional<QRect> rect = locateCell(key);
-    if (!rect)
-        return false;
-    verticalScrollBar()->setValue(rect->center().y() - viewport()->height() / 2);
-    QScrollBar* h = horizontalScrollBar();
-    if (rect->left() < h->value() || rect->left() > h->value() + viewport()->width() - 40)
-        h->setValue(rect->left() - 20);
-    return true;
-}
-
-QPoint GridView::contentOffset() const
-{
-    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
-}
-
-void GridView::updateScrollBars()
-{
-    QSize view = viewport()->size();
-    verticalScrollBar()->setPageStep(view.height());
-    verticalScrollBar()->setRange(0, std::max(0, m_list->height() - view.height()));
-    horizontalScrollBar()->setPageStep(view.width());
-    horizontalScrollBar()->setRange(0, std::max(0, m_list->width() - view.width()));
-}
-
-void GridView::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(viewport());
-    QPoint offset = contentOffset();
-    painter.translate(-offset);
     const ViewPalette& palette = m_dark ? ViewPalette::dark() : ViewPalette::light();
-    GridPainter(painter, palette, GridMetrics::standard()).paint(*m_list, event->rect().translated(offset), m_hoverBox);
-}
-
-void GridView::resizeEvent(QResizeEvent* event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
-    // Blocks stretch to the viewport, so a new width needs a new layout; coalesce the events.
-    if (!m_relayoutPending && viewport()->width() != m_builtWidth) {
-        m_relayoutPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_relayoutPending = false;
-            if (viewport()->width() != m_builtWidth)
-                render();
-        });
-    }
-}
-
-void GridView::scrollContentsBy(int, int)
-{
-    hideHover();
-    viewport()->update();
+    GridPainter(painter, palette, GridMetrics::standard()).paint(list, area, hoveredBox);
 }
 
 void GridView::afterGesture(bool renderNow)
@@ -159,11 +86,11 @@ void GridView::afterGesture(bool renderNow)
 
 void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
 {
-    int i = m_list->hitTest(pos);
+    int i = displayList().hitTest(pos);
     if (i < 0 || !m_store || !m_state)
         return;
-    const DisplayBox box = m_list->boxes()[std::size_t(i)];
-    const std::string key = m_list->keyOf(box);
+    const DisplayBox box = displayList().boxes()[std::size_t(i)];
+    const std::string key = displayList().keyOf(box);
     if (key.empty())
         return;
     std::optional<Path> path = pathFromKey(key);
@@ -190,7 +117,7 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
     } else if (box.kind == BoxKind::TableToggle) {
         if (!view.tableOff.erase(key))
             view.tableOff.insert(key);
-    } else if (box.kind == BoxKind::HeaderCell && !m_list->tables()[std::size_t(box.table)].flipped) {
+    } else if (box.kind == BoxKind::HeaderCell && !displayList().tables()[std::size_t(box.table)].flipped) {
         toggleSort(box);
     } else if (box.kind == BoxKind::FlipControl && !(box.flags & FlagDisabled)) {
         if (!view.flipped.erase(key))
@@ -198,7 +125,7 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
     } else if (box.kind == BoxKind::ColumnMenuButton) {
         hideHover();
         changed = false;
-        const DisplayTable& table = m_list->tables()[std::size_t(box.table)];
+        const DisplayTable& table = displayList().tables()[std::size_t(box.table)];
         if (columnMenu)
             columnMenu(table.key, table.columns[std::size_t(box.column)], globalRect(headerRectOf(box)));
     } else if (box.kind == BoxKind::RowGutter) {
@@ -211,7 +138,7 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
 
 void GridView::toggleSort(const DisplayBox& header)
 {
-    const DisplayTable& table = m_list->tables()[std::size_t(header.table)];
+    const DisplayTable& table = displayList().tables()[std::size_t(header.table)];
     const std::string& column = table.columns[std::size_t(header.column)];
     auto& sort = m_state->view.sort;
     auto it = sort.find(table.key);
@@ -226,41 +153,41 @@ void GridView::toggleSort(const DisplayBox& header)
 void GridView::selectRow(const DisplayBox& gutter, Qt::KeyboardModifiers modifiers)
 {
     RowSelection& selection = m_state->selection;
-    const std::string& key = m_list->keyOf(gutter);
+    const std::string& key = displayList().keyOf(gutter);
     if (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) {
         if (!selection.rows.erase(key))
             selection.rows.insert(key);
     } else {
         selection.rows = {key};
     }
-    selection.tableKey = m_list->tables()[std::size_t(gutter.table)].key;
+    selection.tableKey = displayList().tables()[std::size_t(gutter.table)].key;
 }
 
 void GridView::doubleClickAt(const QPoint& pos)
 {
-    int i = m_list->hitTest(pos);
+    int i = displayList().hitTest(pos);
     if (i < 0)
         return;
-    const DisplayBox& box = m_list->boxes()[std::size_t(i)];
+    const DisplayBox& box = displayList().boxes()[std::size_t(i)];
     if (box.kind != BoxKind::ValueCell || !editCell)
         return;
-    std::optional<Path> path = pathFromKey(m_list->keyOf(box));
+    std::optional<Path> path = pathFromKey(displayList().keyOf(box));
     if (path)
         editCell(*path, box.rect.translated(-contentOffset()));
 }
 
 void GridView::rightClickAt(const QPoint& pos, const QPoint& globalPos)
 {
-    int i = m_list->hitTest(pos);
+    int i = displayList().hitTest(pos);
     if (i < 0)
         return;
-    const DisplayBox& box = m_list->boxes()[std::size_t(i)];
-    std::string key = m_list->keyOf(box);
+    const DisplayBox& box = displayList().boxes()[std::size_t(i)];
+    std::string key = displayList().keyOf(box);
     if (key.empty())
         return;
     GridMenuTarget target;
     if (box.table >= 0)
-        target.tableKey = m_list->tables()[std::size_t(box.table)].key;
+        target.tableKey = displayList().tables()[std::size_t(box.table)].key;
     bool standsForTable = box.kind == BoxKind::HeaderCell || box.kind == BoxKind::AbsentCell
         || box.kind == BoxKind::Corner || box.kind == BoxKind::FlipControl || box.kind == BoxKind::ColumnMenuButton
         || box.kind == BoxKind::ResizeGrip || box.kind == BoxKind::LineLabel;
@@ -276,38 +203,30 @@ void GridView::rightClickAt(const QPoint& pos, const QPoint& globalPos)
 
 QRect GridView::headerRectOf(const DisplayBox& box) const
 {
-    for (std::uint32_t i : m_list->boxesIn(box.rect)) {
-        const DisplayBox& b = m_list->boxes()[i];
+    for (std::uint32_t i : displayList().boxesIn(box.rect)) {
+        const DisplayBox& b = displayList().boxes()[i];
         if (b.kind == BoxKind::HeaderCell && b.table == box.table && b.column == box.column)
             return b.rect;
     }
     return box.rect;
 }
 
-QRect GridView::globalRect(const QRect& contentRect) const
+void GridView::pointerMoved(const QPoint& pos, int i)
 {
-    QRect r = contentRect.translated(-contentOffset());
-    return QRect(viewport()->mapToGlobal(r.topLeft()), r.size());
-}
-
-void GridView::hoverAt(const QPoint& pos)
-{
-    int i = m_list->hitTest(pos);
-    if (i != m_hoverBox) {
-        m_hoverBox = i;
-        bool grip = i >= 0 && m_list->boxes()[std::size_t(i)].kind == BoxKind::ResizeGrip;
+    const bool grip = i >= 0 && displayList().boxes()[std::size_t(i)].kind == BoxKind::ResizeGrip;
+    if (grip != m_onGrip) {
+        m_onGrip = grip;
         viewport()->setCursor(grip ? Qt::SplitHCursor : Qt::ArrowCursor);
-        viewport()->update();
     }
     int header = -1;
     if (i >= 0) {
-        const DisplayBox& box = m_list->boxes()[std::size_t(i)];
+        const DisplayBox& box = displayList().boxes()[std::size_t(i)];
         bool onHeader = box.kind == BoxKind::HeaderCell || box.kind == BoxKind::ColumnMenuButton
             || box.kind == BoxKind::ResizeGrip;
-        if (onHeader && box.table >= 0 && !m_list->tables()[std::size_t(box.table)].flipped) {
+        if (onHeader && box.table >= 0 && !displayList().tables()[std::size_t(box.table)].flipped) {
             QRect rect = headerRectOf(box);
-            for (std::uint32_t j : m_list->boxesIn(rect)) {
-                const DisplayBox& b = m_list->boxes()[j];
+            for (std::uint32_t j : displayList().boxesIn(rect)) {
+                const DisplayBox& b = displayList().boxes()[j];
                 if (b.kind == BoxKind::HeaderCell && b.table == box.table && b.column == box.column && b.rect.contains(pos))
                     header = int(j);
             }
@@ -319,8 +238,8 @@ void GridView::hoverAt(const QPoint& pos)
     if (header < 0)
         return;
     m_hoveredHeader = header;
-    const DisplayBox& h = m_list->boxes()[std::size_t(header)];
-    const DisplayTable& table = m_list->tables()[std::size_t(h.table)];
+    const DisplayBox& h = displayList().boxes()[std::size_t(header)];
+    const DisplayTable& table = displayList().tables()[std::size_t(h.table)];
     if (showProfile)
         showProfile(table.key, table.columns[std::size_t(h.column)], globalRect(h.rect));
 }
@@ -339,10 +258,10 @@ void GridView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     QPoint pos = event->position().toPoint() + contentOffset();
-    int i = m_list->hitTest(pos);
-    if (i >= 0 && m_list->boxes()[std::size_t(i)].kind == BoxKind::ResizeGrip && m_state) {
-        const DisplayBox& grip = m_list->boxes()[std::size_t(i)];
-        const DisplayTable& table = m_list->tables()[std::size_t(grip.table)];
+    int i = displayList().hitTest(pos);
+    if (i >= 0 && displayList().boxes()[std::size_t(i)].kind == BoxKind::ResizeGrip && m_state) {
+        const DisplayBox& grip = displayList().boxes()[std::size_t(i)];
+        const DisplayTable& table = displayList().tables()[std::size_t(grip.table)];
         const std::string& column = table.columns[std::size_t(grip.column)];
         if (std::optional<Path> path = pathFromKey(table.key))
             m_state->statusPath = displayPath(*path);
@@ -364,7 +283,7 @@ void GridView::mouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
-    hoverAt(event->position().toPoint() + contentOffset());
+    PaintedView::mouseMoveEvent(event);
 }
 
 void GridView::mouseReleaseEvent(QMouseEvent* event)
@@ -385,43 +304,6 @@ void GridView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
     rightClickAt(event->pos() + contentOffset(), event->globalPos());
-}
-
-void GridView::leaveEvent(QEvent* event)
-{
-    hideHover();
-    if (m_hoverBox >= 0) {
-        m_hoverBox = -1;
-        viewport()->update();
-    }
-    QAbstractScrollArea::leaveEvent(event);
-}
-
-bool GridView::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        QString tip = tooltipAt(help->pos() + contentOffset());
-        // A long value wraps inside the tooltip instead of running off the screen.
-        if (tip.size() > 120)
-            tip = Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal);
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, viewport());
-        return true;
-    }
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
-QString GridView::tooltipAt(const QPoint& pos) const
-{
-    for (std::uint32_t i : m_list->boxesIn(QRect(pos, QSize(1, 1))) | std::views::reverse) {
-        const DisplayBox& box = m_list->boxes()[i];
-        if (!box.tooltip.isEmpty())
-            return box.tooltip;
-    }
-    return {};
 }
 
 void GridView::fullExpansionFrom(const Path& path)

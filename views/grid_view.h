@@ -1,8 +1,8 @@
 #pragma once
-// The grid view of a document: a custom-painted, scrolling nested grid in which expanded
+// The grid view of a document: a painted view (painted_view.h) of a nested grid in which expanded
 // containers show their children as key/value rows and arrays of objects show as sortable,
-// filterable, flippable tables. Every render rebuilds a display list from the store and the
-// tab's grid state; painting draws only the boxes in the viewport.
+// filterable, flippable tables. Every render rebuilds the display list from the store and the
+// tab's grid state.
 //
 // Hooks the owner fills (all optional):
 //   refreshCommands  after every gesture and command: refresh the toolbar and status bar
@@ -22,9 +22,8 @@
 #include "core/path.h"
 #include "views/display_list.h"
 #include "views/grid_tab_state.h"
+#include "views/painted_view.h"
 #include "views/view_palette.h"
-
-#include <QAbstractScrollArea>
 
 #include <functional>
 #include <memory>
@@ -53,7 +52,7 @@ struct GridMenuTarget {
     std::optional<std::string> tableKey; // the innermost table around the element
 };
 
-class GridView : public QAbstractScrollArea {
+class GridView : public PaintedView {
     Q_OBJECT
 public:
     explicit GridView(QWidget* parent = nullptr);
@@ -70,15 +69,8 @@ public:
     void setMarkInputs(GridMarkInputs marks);
     const GridMarkInputs& markInputs() const { return m_marks; }
 
-    // Rebuilds the display list from the store and the state, widens columns, repaints.
-    void render();
-    const DisplayList& displayList() const { return *m_list; }
+    // render() rebuilds the display list from the store and the state, widens columns, repaints.
     GridTabState* tabState() const { return m_state; }
-
-    // The box of the element with this path key, if drawn (content coordinates).
-    std::optional<QRect> locateCell(const std::string& key) const;
-    // Scrolls so that the element with this key is centred vertically; false when not drawn.
-    bool centreCell(const std::string& key);
 
     // Toolbar and menu commands.
     void expandAll();
@@ -105,25 +97,19 @@ public:
     std::function<void()> hideProfile;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void buildList(DisplayList& list, int width) override;
+    void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) override;
+    void positionsChanging() override { hideHover(); }
+    void pointerMoved(const QPoint& contentPos, int box) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
-    QPoint contentOffset() const;
     QRect headerRectOf(const DisplayBox& box) const;
-    QRect globalRect(const QRect& contentRect) const;
-    QString tooltipAt(const QPoint& contentPos) const;
-    void updateScrollBars();
     void afterGesture(bool renderNow);
-    void hoverAt(const QPoint& contentPos);
     void hideHover();
     void fullExpansionFrom(const Path& path);
     void expandFully(const Path& path);
@@ -135,12 +121,9 @@ private:
     QString m_fileName;
     bool m_dark = false;
     GridMarkInputs m_marks;
-    std::unique_ptr<DisplayList> m_list;
     std::unique_ptr<TextLocale> m_locale;
     int m_hoveredHeader = -1; // the header whose profile is on screen
-    int m_hoverBox = -1;      // the box under the pointer, drawn highlighted when a control
-    int m_builtWidth = -1;
-    bool m_relayoutPending = false;
+    bool m_onGrip = false;    // the pointer is over a resize grip (and shows the split cursor)
     // A resize drag: the table key, column and the width and pointer x at its start.
     struct Drag { std::string table; std::string column; int startWidth = 0; int startX = 0; };
     std::optional<Drag> m_drag;
