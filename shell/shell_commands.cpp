@@ -201,7 +201,7 @@ void ApplicationShell::expandAll(bool fromMenu)
     }
     const auto expandTree = [this](DocumentTab& target) {
         const DocumentStore& store = *target.store;
-        const std::size_t closed = fullExpansion(store, store.root(), Path{}, target.treeState);
+        const std::size_t closed = fullExpansion(store, Path{}, target.treeState);
         target.grid.statusInfo = expandAllNotice(closed, ShellLocale());
         if (&target == activeTab())
             renderActiveView();
@@ -227,8 +227,7 @@ void ApplicationShell::collapseAll()
         return;
     if (live().viewMode == ViewMode::Tree) {
         tab->grid.statusInfo.clear();
-        tab->treeState.expanded.clear();
-        tab->treeState.expandedChunks.clear();
+        collapseAllOf(tab->treeState);
         renderActiveView();
     } else if (GridView* grid = activeGridView()) {
         grid->collapseAll();

@@ -73,7 +73,7 @@ void ApplicationShell::openRecord(DocumentRecord record, ReadResult parsed)
     if (parsed.store) {
         tab->store = std::make_unique<DocumentStore>(std::move(*parsed.store));
         tab->journal = std::make_unique<EditJournal>(*tab->store);
-        budgetedExpansion(*tab->store, tab->store->root(), Path{}, tab->grid.view);
+        budgetedExpansion(*tab->store, tab->store->root(), tab->grid.view);
         buildViews(*tab);
     } else {
         tab->parseError = TabParseError{tab->fileName, parsed.error.value_or(ParseError{})};

@@ -9,6 +9,7 @@ void DisplayList::clear()
     m_boxes.clear();
     m_tables.clear();
     m_keys.clear();
+    m_keyNodes.clear();
     m_bands.clear();
     m_located.clear();
     m_locatedValid = false;

@@ -4,12 +4,14 @@
 // indexed by vertical band, so finding the boxes of a viewport does not depend on the size
 // of the document.
 
+#include "core/document_store.h"
 #include "core/value_kind.h"
 
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,12 +80,13 @@ struct DisplayBox {
     QString text;
     QString detail;           // secondary text: sort/filter marks, corner count, chunk label
     QString tooltip;
-    std::int32_t key = -1;    // index into DisplayList::keys of the path key of the value it stands
-                              // for (a chunk row: its container; table controls: the table)
+    std::int32_t key = -1;    // index into DisplayList::keys of the value it stands for (a chunk
+                              // row: its container; table controls: the table)
 };
 
 struct DisplayTable {
     std::string key;
+    NodeId node = 0;
     std::vector<std::string> columns;
     int depth = 0; // number of tables around it
     bool flipped = false;
@@ -106,16 +109,24 @@ public:
     const std::vector<DisplayBox>& boxes() const { return m_boxes; }
     std::vector<DisplayBox>& boxes() { return m_boxes; }
     std::vector<DisplayTable>& tables() { return m_tables; }
-    std::int32_t addKey(std::string key)
+    // Names the value `node` whose path key is `key`; answers the index boxes refer to it by.
+    std::int32_t addKey(std::string key, NodeId node)
     {
         m_locatedValid = false;
         m_keys.push_back(std::move(key));
+        m_keyNodes.push_back(node);
         return std::int32_t(m_keys.size() - 1);
     }
     // The path key of a box; empty when it has none.
     const std::string& keyOf(const DisplayBox& box) const;
     const std::string& keyOf(std::size_t boxIndex) const { return keyOf(m_boxes[boxIndex]); }
     const std::string& keyAt(std::int32_t index) const { return m_keys[std::size_t(index)]; }
+    // The value a box stands for; nullopt when it has none.
+    std::optional<NodeId> nodeOf(const DisplayBox& box) const
+    {
+        return box.key >= 0 ? std::optional<NodeId>(m_keyNodes[std::size_t(box.key)]) : std::nullopt;
+    }
+    NodeId nodeAt(std::int32_t index) const { return m_keyNodes[std::size_t(index)]; }
     const std::vector<DisplayTable>& tables() const { return m_tables; }
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -131,6 +142,7 @@ private:
     std::vector<DisplayBox> m_boxes;
     std::vector<DisplayTable> m_tables;
     std::vector<std::string> m_keys;
+    std::vector<NodeId> m_keyNodes; // beside m_keys
     std::vector<std::vector<std::uint32_t>> m_bands;
     // Path key -> box, built by the first locate() after the list changed; views into m_keys.
     mutable std::unordered_map<std::string_view, int> m_located;

@@ -28,8 +28,11 @@ std::uint16_t GridBuilder::Impl::marksOf(std::int32_t key, QString* tooltip) con
     std::uint16_t result = 0;
     if (marks.matchKeys && marks.matchKeys->contains(k))
         result |= MarkHit;
-    if (state.filter && state.filter->ancestors.contains(k) && !state.filter->matches.contains(k))
-        result |= MarkDim;
+    if (state.filter) {
+        NodeId node = list->nodeAt(key);
+        if (state.filter->isAncestor(node) && !state.filter->isMatch(node))
+            result |= MarkDim;
+    }
     if (!marks.currentMatchKey.empty() && marks.currentMatchKey == k)
         result |= MarkCurrent;
     if (marks.diagnosticKeys && marks.diagnosticKeys->contains(k)) {
@@ -196,8 +199,8 @@ void GridBuilder::Impl::emitTableHeader(LayoutNode& n)
     f.tooltip = disabled ? QStringLiteral("Flip is unavailable for tables larger than %1 rows")
                                .arg(QString::fromStdString(locale.groupDigits(kChunkSize)))
                          : QStringLiteral("Flip rows/columns");
-    auto sortIt = state.sort.find(table.key);
-    auto filterIt = state.colFilters.find(table.key);
+    auto sortIt = state.sort.find(table.node);
+    auto filterIt = state.colFilters.find(table.node);
     int x = n.x + n.gutter;
     std::vector<QRect> headers;
     for (std::size_t c = 0; c < n.widths.size(); ++c) {
@@ -206,7 +209,7 @@ void GridBuilder::Impl::emitTableHeader(LayoutNode& n)
         x += n.widths[c];
         if (flipped) {
             std::uint32_t row = n.rows[c];
-            std::int32_t rowKey = list->addKey(childKey(table.key, row));
+            std::int32_t rowKey = list->addKey(childKey(table.key, row), store.child(table.node, row));
             std::size_t h = addBox(BoxKind::HeaderCell, rect, rowKey, n.ownTable);
             list->boxes()[h].text = QStringLiteral("{ } %1").arg(row + 1);
             list->boxes()[h].column = std::int32_t(c);
@@ -298,7 +301,7 @@ void GridBuilder::Impl::emitTable(LayoutNode& n)
         std::size_t g = addBox(BoxKind::RowGutter, QRect(n.x, y, n.gutter, line.height), line.key, n.ownTable);
         DisplayBox& gutter = list->boxes()[g];
         gutter.text = QStringLiteral("{ } %1").arg(line.row + 1);
-        gutter.marks = (m & MarkDim) | (tab.selection.rows.contains(keyText(line.key)) ? MarkSelected : 0);
+        gutter.marks = (m & MarkDim) | (tab.selection.rows.contains(list->nodeAt(line.key)) ? MarkSelected : 0);
         int x = n.x + n.gutter;
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             emitCell(n, n.cells[line.firstCell + c], QRect(x, y, n.widths[c], line.height));

@@ -46,7 +46,7 @@ struct GridBuilder::Impl {
     void fillBlock(std::size_t i);
     void fillGrid(std::size_t i);
     void fillTable(std::size_t i);
-    void tableRows(const std::string& key, NodeId array, TableRows& rows);
+    void tableRows(NodeId array, bool inMatch, TableRows& rows);
     void addGridChild(std::size_t i, std::size_t position);
     void addTableRow(std::size_t i, std::uint32_t row, const std::vector<std::optional<KeyId>>& columnIds);
     TableCell makeCell(std::size_t i, NodeId row, const std::string& rowKey, const std::string& column,

@@ -6,6 +6,7 @@
 #include "views/qt_text_locale.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -17,6 +18,9 @@
 namespace zendrel {
 
 namespace {
+
+// While a long step runs on this thread, the window is painted at least this often.
+constexpr qint64 kRepaintMs = 80;
 
 bool isHeadPart(BoxKind kind)
 {
@@ -90,38 +94,33 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
     if (i < 0 || !m_store || !m_state)
         return;
     const DisplayBox box = displayList().boxes()[std::size_t(i)];
-    const std::string key = displayList().keyOf(box);
-    if (key.empty())
+    const std::optional<NodeId> node = displayList().nodeOf(box);
+    if (!node)
         return;
-    std::optional<Path> path = pathFromKey(key);
-    if (!path)
-        return;
-    m_state->statusPath = displayPath(*path);
+    // The status bar names the element by its path, built from the key only now.
+    if (std::optional<Path> path = pathFromKey(displayList().keyOf(box)))
+        m_state->statusPath = displayPath(*path);
     // A number the grid shows rounded: the status bar says what the file holds.
-    if (std::optional<NodeId> node = m_store->valueAt(*path)) {
-        if (const std::string_view literal = m_store->numberLiteral(*node); !literal.empty())
-            m_state->statusPath += " \u2014 in the file: " + std::string(literal.substr(0, 400));
-    }
+    if (const std::string_view literal = m_store->numberLiteral(*node); !literal.empty())
+        m_state->statusPath += " \u2014 in the file: " + std::string(literal.substr(0, 400));
     ViewState& view = m_state->view;
     bool changed = true;
     if (isHeadPart(box.kind)) {
-        view.expanded.erase(key);
+        view.expanded.erase(*node);
     } else if (box.kind == BoxKind::DropButton) {
-        if (std::optional<NodeId> node = m_store->valueAt(*path))
-            budgetedExpansion(*m_store, *node, *path, view);
+        budgetedExpansion(*m_store, *node, view);
     } else if (box.kind == BoxKind::ChunkRow) {
         m_state->statusInfo.clear();
-        std::string chunk = chunkKey(key, box.chunkStart);
-        if (!view.expandedChunks.erase(chunk))
-            view.expandedChunks.insert(chunk);
+        if (!view.expandedChunks.erase(*node, box.chunkStart))
+            view.expandedChunks.insert(*node, box.chunkStart);
     } else if (box.kind == BoxKind::TableToggle) {
-        if (!view.tableOff.erase(key))
-            view.tableOff.insert(key);
+        if (!view.tableOff.erase(*node))
+            view.tableOff.insert(*node);
     } else if (box.kind == BoxKind::HeaderCell && !displayList().tables()[std::size_t(box.table)].flipped) {
         toggleSort(box);
     } else if (box.kind == BoxKind::FlipControl && !(box.flags & FlagDisabled)) {
-        if (!view.flipped.erase(key))
-            view.flipped.insert(key);
+        if (!view.flipped.erase(*node))
+            view.flipped.insert(*node);
     } else if (box.kind == BoxKind::ColumnMenuButton) {
         hideHover();
         changed = false;
@@ -141,9 +140,9 @@ void GridView::toggleSort(const DisplayBox& header)
     const DisplayTable& table = displayList().tables()[std::size_t(header.table)];
     const std::string& column = table.columns[std::size_t(header.column)];
     auto& sort = m_state->view.sort;
-    auto it = sort.find(table.key);
+    auto it = sort.find(table.node);
     if (it == sort.end() || it->second.col != column)
-        sort[table.key] = SortRecord{column, SortDir::Asc};
+        sort[table.node] = SortRecord{column, SortDir::Asc};
     else if (it->second.dir == SortDir::Asc)
         it->second.dir = SortDir::Desc;
     else
@@ -153,14 +152,16 @@ void GridView::toggleSort(const DisplayBox& header)
 void GridView::selectRow(const DisplayBox& gutter, Qt::KeyboardModifiers modifiers)
 {
     RowSelection& selection = m_state->selection;
-    const std::string& key = displayList().keyOf(gutter);
+    const std::optional<NodeId> row = displayList().nodeOf(gutter);
+    if (!row)
+        return;
     if (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) {
-        if (!selection.rows.erase(key))
-            selection.rows.insert(key);
+        if (!selection.rows.erase(*row))
+            selection.rows.insert(*row);
     } else {
-        selection.rows = {key};
+        selection.rows = {*row};
     }
-    selection.tableKey = displayList().tables()[std::size_t(gutter.table)].key;
+    selection.table = displayList().tables()[std::size_t(gutter.table)].node;
 }
 
 void GridView::doubleClickAt(const QPoint& pos)
@@ -265,7 +266,7 @@ void GridView::mousePressEvent(QMouseEvent* event)
         const std::string& column = table.columns[std::size_t(grip.column)];
         if (std::optional<Path> path = pathFromKey(table.key))
             m_state->statusPath = displayPath(*path);
-        m_drag = Drag{table.key, column, m_state->widths[table.key][column], int(event->globalPosition().x())};
+        m_drag = Drag{table.node, column, m_state->widths[table.node][column], int(event->globalPosition().x())};
         return;
     }
     clickAt(pos, event->modifiers());
@@ -331,11 +332,20 @@ void GridView::expandFully(const Path& path)
     std::optional<NodeId> node = m_store && m_state ? m_store->valueAt(path) : std::nullopt;
     if (!node || !m_store->isContainer(*node))
         return;
-    // Expanding millions of containers takes seconds: say so with the pointer meanwhile.
+    // Expanding millions of containers takes a while: say so with the pointer, and keep the
+    // window painted meanwhile (no other event runs: the state is half built).
     const bool large = descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold;
     if (large)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    std::size_t closed = fullExpansion(*m_store, *node, path, m_state->view);
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    const auto keepPainted = [this, &sincePaint] {
+        if (sincePaint.elapsed() < kRepaintMs)
+            return;
+        window()->repaint();
+        sincePaint.restart();
+    };
+    std::size_t closed = fullExpansion(*m_store, path, m_state->view, keepPainted);
     m_state->statusInfo = expandAllNotice(closed, *m_locale);
     afterGesture(true);
     if (large)
@@ -357,9 +367,8 @@ void GridView::collapseAll()
     if (!m_store || !m_state)
         return;
     m_state->statusInfo.clear();
-    m_state->view.expanded.clear();
-    m_state->view.expandedChunks.clear();
-    budgetedExpansion(*m_store, m_store->root(), {}, m_state->view);
+    collapseAllOf(m_state->view);
+    budgetedExpansion(*m_store, m_store->root(), m_state->view);
     afterGesture(true);
     // The document is back at its opening state: show it from its start.
     verticalScrollBar()->setValue(0);
@@ -368,9 +377,10 @@ void GridView::collapseAll()
 
 void GridView::collapseChildren(const Path& container)
 {
-    if (!m_state)
+    std::optional<NodeId> node = m_store && m_state ? m_store->valueAt(container) : std::nullopt;
+    if (!node)
         return;
-    zendrel::collapseChildren(m_state->view, pathKey(container));
+    zendrel::collapseChildren(m_state->view, *m_store, *node);
     afterGesture(true);
 }
 

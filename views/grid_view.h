@@ -59,7 +59,7 @@ public:
     ~GridView() override;
 
     // The document and the tab's grid state the view draws and changes; both must outlive the
-    // view or be replaced. Renders. A tab opens with budgetedExpansion(store, store.root(), {},
+    // view or be replaced. Renders. A tab opens with budgetedExpansion(store, store.root(),
     // state->view) already run (grid_model.h).
     void setDocument(const DocumentStore* store, GridTabState* state);
     // Labels a collapsed root; empty shows "$".
@@ -125,7 +125,7 @@ private:
     int m_hoveredHeader = -1; // the header whose profile is on screen
     bool m_onGrip = false;    // the pointer is over a resize grip (and shows the split cursor)
     // A resize drag: the table key, column and the width and pointer x at its start.
-    struct Drag { std::string table; std::string column; int startWidth = 0; int startX = 0; };
+    struct Drag { NodeId table = 0; std::string column; int startWidth = 0; int startX = 0; };
     std::optional<Drag> m_drag;
 };
 

@@ -9,6 +9,7 @@
 #include "shell/document_loader.h"
 #include "shell/tab_strip.h"
 #include "views/grid_view.h"
+#include "views/view_state_keys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -194,7 +195,8 @@ int main(int argc, char** argv)
             s.open({large});
             s.shot("large");
             if (GridView* grid = s.shell().activeGridView()) {
-                s.shell().activeTab()->grid.view.expandedChunks.insert(R"(["records"]#0)");
+                DocumentTab* tab = s.shell().activeTab();
+                tab->grid.view.expandedChunks.insert(nodeAtKey(*tab->store, R"(["records"])").value_or(0), 0);
                 grid->render();
                 s.shot("large-rows");
                 grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
@@ -231,13 +233,14 @@ int main(int argc, char** argv)
         s.open({numbers});
         GridView* grid = s.shell().activeGridView();
         DocumentTab* tab = s.shell().activeTab();
-        tab->grid.view.expandedChunks.insert(R"(["orders"]#10000)");
+        const NodeId orders = nodeAtKey(*tab->store, R"(["orders"])").value_or(0);
+        tab->grid.view.expandedChunks.insert(orders, 10000);
         grid->render();
         if (std::optional<QRect> row = grid->locateCell(R"(["orders",10500])"))
             grid->verticalScrollBar()->setValue(row->top() - 200);
         s.shot("numbers-past-10000");
         s.tooltipShot("number-mark-tooltip", R"(["orders",10507,"id"])");
-        tab->grid.view.expandedChunks.insert(R"(["orders"]#0)");
+        tab->grid.view.expandedChunks.insert(orders, 0);
         grid->render();
         grid->verticalScrollBar()->setValue(0);
         grid->clickAt(grid->locateCell(R"(["orders",7,"id"])").value_or(QRect()).center());

@@ -37,7 +37,7 @@ public:
         EXPECT_TRUE(read.store.has_value());
         store = std::move(*read.store);
         journal = std::make_unique<EditJournal>(store);
-        budgetedExpansion(store, store.root(), {}, tab.view);
+        budgetedExpansion(store, store.root(), tab.view);
         auto* layout = new QVBoxLayout(&window);
         grid = new GridView;
         other = new QLineEdit;

@@ -3,6 +3,7 @@
 
 #include "shell_fixture.h"
 
+#include "tests/view_state_keys.h"
 #include "core/path.h"
 #include "core/read_document.h"
 #include "edit/shell_editing.h"
@@ -274,8 +275,9 @@ TEST_F(ShellTest, TabStateSurvivesASwitch)
     live.queryBar.mode = QueryBarState::Mode::Ask;
     m_shell->updateCommands();
     DocumentTab& a = m_shell->tab(0);
-    a.grid.selection.rows = {"[\"rows\",0]"};
-    a.grid.widths["[\"rows\"]"]["id"] = 140;
+    const NodeId rows = test_keys::idOf(*a.store, "[\"rows\"]");
+    a.grid.selection.rows = {test_keys::idOf(*a.store, "[\"rows\",0]")};
+    a.grid.widths[rows]["id"] = 140;
     m_shell->nextTab();
     EXPECT_EQ(m_shell->activeIndex(), 1);
     EXPECT_FALSE(m_shell->live().searchBar.open);
@@ -290,8 +292,8 @@ TEST_F(ShellTest, TabStateSurvivesASwitch)
     EXPECT_EQ(back.currentMatchPk, "[\"rows\",1]");
     EXPECT_EQ(back.queryBar.mode, QueryBarState::Mode::Ask);
     EXPECT_EQ(back.viewMode, ViewMode::Flat);
-    EXPECT_EQ(a.grid.selection.rows, KeySet{"[\"rows\",0]"});
-    EXPECT_EQ(a.grid.widths["[\"rows\"]"]["id"], 140);
+    EXPECT_EQ(test_keys::keysOf(*a.store, a.grid.selection.rows), KeySet{"[\"rows\",0]"});
+    EXPECT_EQ(a.grid.widths[rows]["id"], 140);
 }
 
 TEST_F(ShellTest, TheTabStripUpdatesItsEntriesInPlace)

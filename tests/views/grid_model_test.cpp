@@ -1,5 +1,6 @@
 // Tests of the grid model: auto-tables, columns, row order, filters, chunks and expansions.
 #include "core/read_document.h"
+#include "tests/view_state_keys.h"
 #include "views/grid_model.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@
 
 namespace zendrel {
 namespace {
+
+using test_keys::chunkKeysOf;
+using test_keys::idOf;
+using test_keys::keysOf;
 
 DocumentStore parse(const std::string& json)
 {
@@ -50,9 +55,9 @@ TEST(GridModel, tableCandidatesAndTheAutoTableRule)
         DocumentStore store = parse(c.json);
         ViewState state;
         EXPECT_EQ(isTableCandidate(store, store.root()), c.candidate) << c.json;
-        EXPECT_EQ(shownAsTable(state, "[]", store, store.root()), c.tableByDefault) << c.json;
-        state.tableOff.insert("[]");
-        EXPECT_EQ(shownAsTable(state, "[]", store, store.root()), c.candidate && !c.tableByDefault) << c.json;
+        EXPECT_EQ(shownAsTable(state, store, store.root()), c.tableByDefault) << c.json;
+        state.tableOff.insert(store.root());
+        EXPECT_EQ(shownAsTable(state, store, store.root()), c.candidate && !c.tableByDefault) << c.json;
     }
 }
 
@@ -66,11 +71,11 @@ TEST(GridModel, rowOrderIgnoresASortOnAMissingColumn)
 {
     DocumentStore store = parse(R"([{"v":2},{"v":1}])");
     ViewState state;
-    state.sort["[]"] = {"nope", SortDir::Desc};
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0, 1}));
-    EXPECT_TRUE(state.sort.contains("[]")); // kept, only ignored
-    state.sort["[]"] = {"v", SortDir::Asc};
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{1, 0}));
+    state.sort[store.root()] = {"nope", SortDir::Desc};
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{0, 1}));
+    EXPECT_TRUE(state.sort.contains(store.root())); // kept, only ignored
+    state.sort[store.root()] = {"v", SortDir::Asc};
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{1, 0}));
 }
 
 TEST(GridModel, valueKeysOfEveryKindOfCell)
@@ -89,26 +94,26 @@ TEST(GridModel, columnFiltersCombineByAndAndArePrunedToUnionColumns)
 {
     DocumentStore store = parse(R"([{"a":1,"b":"x"},{"a":2,"b":"y"},{"a":1},{"a":2,"b":"x"}])");
     ViewState state;
-    state.colFilters["[]"]["a"] = {"n:2"};
-    state.colFilters["[]"]["b"] = {"absent"};
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0}));
-    state.colFilters["[]"]["a"].clear(); // an empty set excludes nothing
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0, 1, 3}));
+    state.colFilters[store.root()]["a"] = {"n:2"};
+    state.colFilters[store.root()]["b"] = {"absent"};
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{0}));
+    state.colFilters[store.root()]["a"].clear(); // an empty set excludes nothing
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{0, 1, 3}));
 
-    state.colFilters["[]"].clear();
-    state.colFilters["[]"]["gone"] = {"n:1"};
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0, 1, 2, 3}));
-    EXPECT_FALSE(state.colFilters.contains("[]"));
+    state.colFilters[store.root()].clear();
+    state.colFilters[store.root()]["gone"] = {"n:1"};
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{0, 1, 2, 3}));
+    EXPECT_FALSE(state.colFilters.contains(store.root()));
 }
 
 TEST(GridModel, profiledRowsAreTheVisibleRowsUnsorted)
 {
     DocumentStore store = parse(R"([{"a":3},{"a":1},{"a":2}])");
     ViewState state;
-    state.sort["[]"] = {"a", SortDir::Asc};
-    state.colFilters["[]"]["a"] = {"n:2"};
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{1, 0}));
-    EXPECT_EQ(profiledRows(state, "[]", store, store.root()), (RowOrder{0, 1}));
+    state.sort[store.root()] = {"a", SortDir::Asc};
+    state.colFilters[store.root()]["a"] = {"n:2"};
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{1, 0}));
+    EXPECT_EQ(profiledRows(state, store, store.root(), false), (RowOrder{0, 1}));
 }
 
 TEST(GridModel, textSearchHidesChildrenOfAMatchedObjectButAQueryShowsThem)
@@ -116,18 +121,18 @@ TEST(GridModel, textSearchHidesChildrenOfAMatchedObjectButAQueryShowsThem)
     DocumentStore store = parse(R"({"x":{"p":1,"q":{"r":2}},"y":3})");
     Path x{PathSegment::ofKey("x")};
     ViewState search;
-    search.filter = FilterRecord{{R"(["x"])"}, {"[]"}, false};
-    search.expanded.insert(R"(["x"])");
+    search.filter = filterFromKeys(store, {R"(["x"])"}, {"[]"}, false);
+    search.expanded.insert(idOf(store, R"(["x"])"));
     EXPECT_TRUE(filterChildren(search, store, at(store, R"(["x"])"), x).empty());
     EXPECT_EQ(filterChildren(search, store, store.root(), {}), (std::vector<std::uint32_t>{0}));
 
     ViewState query = search;
-    query.filter->subtrees = true;
+    query.filter = filterFromKeys(store, {R"(["x"])"}, {"[]"}, true);
     EXPECT_EQ(filterChildren(query, store, at(store, R"(["x"])"), x).size(), 2u);
     Path r{PathSegment::ofKey("x"), PathSegment::ofKey("q"), PathSegment::ofKey("r")};
-    EXPECT_TRUE(visibleUnderFilter(query, R"(["x","q","r"])", r));
-    EXPECT_FALSE(visibleUnderFilter(search, R"(["x","q","r"])", r));
-    EXPECT_FALSE(visibleUnderFilter(query, R"(["y"])", {PathSegment::ofKey("y")}));
+    EXPECT_TRUE(visibleUnderFilter(query, store, r));
+    EXPECT_FALSE(visibleUnderFilter(search, store, r));
+    EXPECT_FALSE(visibleUnderFilter(query, store, {PathSegment::ofKey("y")}));
 }
 
 TEST(GridModel, filterRecordOnTablesAndWithoutMatches)
@@ -135,21 +140,19 @@ TEST(GridModel, filterRecordOnTablesAndWithoutMatches)
     DocumentStore store = parse(R"({"t":[{"a":1},{"a":2},{"a":3}]})");
     NodeId table = at(store, R"(["t"])");
     ViewState state;
-    state.filter = FilterRecord{{R"(["t"])"}, {"[]"}, false};
-    EXPECT_EQ(visibleRowOrder(state, R"(["t"])", store, table).size(), 3u); // a matched table shows all rows
-    state.filter = FilterRecord{{R"(["t",1,"a"])"}, {"[]", R"(["t"])", R"(["t",1])"}, false};
-    EXPECT_EQ(visibleRowOrder(state, R"(["t"])", store, table), (RowOrder{1}));
-    EXPECT_TRUE(isExpanded(state, R"(["t"])"));
+    state.filter = filterFromKeys(store, {R"(["t"])"}, {"[]"}, false);
+    EXPECT_EQ(visibleRowOrder(state, store, table, false).size(), 3u); // a matched table shows all rows
+    state.filter = filterFromKeys(store, {R"(["t",1,"a"])"}, {"[]", R"(["t"])", R"(["t",1])"}, false);
+    EXPECT_EQ(visibleRowOrder(state, store, table, false), (RowOrder{1}));
+    EXPECT_TRUE(isExpanded(state, table));
 
-    state.filter = FilterRecord{};
+    state.filter = filterFromKeys(store, {}, {}, false);
     EXPECT_TRUE(filterChildren(state, store, store.root(), {}).empty());
-    EXPECT_TRUE(visibleRowOrder(state, R"(["t"])", store, table).empty());
+    EXPECT_TRUE(visibleRowOrder(state, store, table, false).empty());
 }
 
-TEST(GridModel, chunkKeysAndDescendantKeys)
+TEST(GridModel, childKeysAndDescendantKeys)
 {
-    EXPECT_EQ(chunkKey(R"(["a#b"])", 2000), R"(["a#b"]#2000)");
-    EXPECT_EQ(chunkContainer(R"(["a#b"]#2000)"), R"(["a#b"])");
     EXPECT_EQ(childKey("[]", "a\"b"), R"(["a\"b"])");
     EXPECT_EQ(childKey(R"(["a"])", 3), R"(["a",3])");
     EXPECT_TRUE(isProperDescendantKey(R"(["a",3])", R"(["a"])"));
@@ -163,8 +166,8 @@ TEST(GridModel, budgetedExpansionOfALargeRootArrayExpandsOnlyTheRoot)
 {
     DocumentStore store = parse(rowsJson(3000));
     ViewState state;
-    budgetedExpansion(store, store.root(), {}, state);
-    EXPECT_EQ(state.expanded, KeySet{"[]"});
+    budgetedExpansion(store, store.root(), state);
+    EXPECT_EQ(keysOf(store, state.expanded), KeySet{"[]"});
     EXPECT_TRUE(state.expandedChunks.empty());
 }
 
@@ -176,12 +179,12 @@ TEST(GridModel, budgetedExpansionSkipsWhatDoesNotFitAndGoesOn)
     json += R"(],"second":{"a":1,"b":2,"c":3}})";
     DocumentStore store = parse(json);
     ViewState state;
-    budgetedExpansion(store, store.root(), {}, state);
-    EXPECT_TRUE(state.expanded.contains("[]"));
-    EXPECT_TRUE(state.expanded.contains(R"(["first"])"));
-    EXPECT_TRUE(state.expanded.contains(R"(["first",798])"));
-    EXPECT_FALSE(state.expanded.contains(R"(["first",799])"));
-    EXPECT_TRUE(state.expanded.contains(R"(["second"])"));
+    budgetedExpansion(store, store.root(), state);
+    EXPECT_TRUE(state.expanded.contains(idOf(store, "[]")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["first"])")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["first",798])")));
+    EXPECT_FALSE(state.expanded.contains(idOf(store, R"(["first",799])")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["second"])")));
     EXPECT_EQ(state.expanded.size(), 2u + 799u + 1u);
 }
 
@@ -189,30 +192,30 @@ TEST(GridModel, budgetedExpansionDoesNotDescendIntoTables)
 {
     DocumentStore store = parse(R"({"t":[{"o":{"x":1}},{"o":{"x":2}}],"u":[{"o":{"x":1}}]})");
     ViewState state;
-    budgetedExpansion(store, store.root(), {}, state);
-    EXPECT_TRUE(state.expanded.contains(R"(["t"])"));
-    EXPECT_FALSE(state.expanded.contains(R"(["t",0])"));
-    EXPECT_TRUE(state.expanded.contains(R"(["u",0,"o"])")); // one row is no table
+    budgetedExpansion(store, store.root(), state);
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["t"])")));
+    EXPECT_FALSE(state.expanded.contains(idOf(store, R"(["t",0])")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["u",0,"o"])"))); // one row is no table
 }
 
 TEST(GridModel, revealOpensTheChunkOfTheRowsPosition)
 {
     DocumentStore store = parse(R"({"t":)" + rowsJson(3000) + "}");
     ViewState state;
-    state.sort[R"(["t"])"] = {"v", SortDir::Desc};
+    state.sort[idOf(store, R"(["t"])")] = {"v", SortDir::Desc};
     reveal(state, store, {PathSegment::ofKey("t"), PathSegment::ofIndex(2499), PathSegment::ofKey("id")});
-    EXPECT_EQ(state.expandedChunks, KeySet{R"(["t"]#0)"});
-    EXPECT_TRUE(state.expanded.contains("[]"));
-    EXPECT_TRUE(state.expanded.contains(R"(["t"])"));
-    EXPECT_TRUE(state.expanded.contains(R"(["t",2499])"));
-    EXPECT_FALSE(state.expanded.contains(R"(["t",2499,"id"])"));
+    EXPECT_EQ(chunkKeysOf(store, state.expandedChunks), KeySet{R"(["t"]#0)"});
+    EXPECT_TRUE(state.expanded.contains(idOf(store, "[]")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["t"])")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["t",2499])")));
+    EXPECT_FALSE(state.expanded.contains(idOf(store, R"(["t",2499,"id"])")));
 
     ViewState unsorted;
     reveal(unsorted, store, {PathSegment::ofKey("t"), PathSegment::ofIndex(1499)});
-    EXPECT_EQ(unsorted.expandedChunks, KeySet{R"(["t"]#1000)"});
+    EXPECT_EQ(chunkKeysOf(store, unsorted.expandedChunks), KeySet{R"(["t"]#1000)"});
 
     ViewState filtered;
-    filtered.colFilters[R"(["t"])"]["id"] = {"n:1499"};
+    filtered.colFilters[idOf(store, R"(["t"])")]["id"] = {"n:1499"};
     reveal(filtered, store, {PathSegment::ofKey("t"), PathSegment::ofIndex(1499)});
     EXPECT_TRUE(filtered.expandedChunks.empty()); // a filtered-out row has no position
 }
@@ -225,20 +228,29 @@ TEST(GridModel, revealInALargeObjectUsesKeyOrder)
     DocumentStore store = parse(json + "}");
     ViewState state;
     reveal(state, store, {PathSegment::ofKey("k1200")});
-    EXPECT_EQ(state.expandedChunks, KeySet{"[]#1000"});
+    EXPECT_EQ(chunkKeysOf(store, state.expandedChunks), KeySet{"[]#1000"});
 }
 
 TEST(GridModel, collapseChildrenKeepsTheContainerAndDropsItsDescendants)
 {
+    const std::string big = rowsJson(2500);
+    DocumentStore store = parse(R"({"a":[)" + big + "," + big + R"(],"ab":)" + big + "}");
     ViewState state;
-    state.expanded = {"[]", R"(["a"])", R"(["a",0])", R"(["ab"])"};
-    state.expandedChunks = {R"(["a"]#0)", R"(["a",0]#1000)", R"(["ab"]#0)"};
-    collapseChildren(state, R"(["a"])");
-    EXPECT_EQ(state.expanded, (KeySet{"[]", R"(["a"])", R"(["ab"])"}));
-    EXPECT_EQ(state.expandedChunks, KeySet{R"(["ab"]#0)"});
-    collapseChildren(state, "[]");
-    EXPECT_EQ(state.expanded, KeySet{"[]"});
-    EXPECT_TRUE(state.expandedChunks.empty());
+    for (const char* key : {"[]", R"(["a"])", R"(["a",0])", R"(["a",1,7])", R"(["ab"])", R"(["ab",3])"})
+        state.expanded.insert(idOf(store, key));
+    state.expandedChunks.insert(idOf(store, R"(["a",0])"), 1000);
+    state.expandedChunks.insert(idOf(store, R"(["a",1])"), 2000);
+    state.expandedChunks.insert(idOf(store, R"(["ab"])"), 0);
+    collapseChildren(state, store, idOf(store, R"(["a"])"));
+    EXPECT_EQ(keysOf(store, state.expanded), (KeySet{"[]", R"(["a"])", R"(["ab"])", R"(["ab",3])"}));
+    EXPECT_EQ(chunkKeysOf(store, state.expandedChunks), KeySet{R"(["ab"]#0)"});
+    collapseChildren(state, store, idOf(store, R"(["ab"])"));
+    EXPECT_EQ(keysOf(store, state.expanded), (KeySet{"[]", R"(["a"])", R"(["ab"])"}));
+    EXPECT_TRUE(state.expandedChunks.empty()); // the container's own chunks close too
+    collapseChildren(state, store, store.root());
+    EXPECT_EQ(keysOf(store, state.expanded), KeySet{"[]"});
+    collapseChildren(state, store, idOf(store, R"(["ab",0,"id"])")); // a scalar: nothing to do
+    EXPECT_EQ(state.expanded.size(), 1u);
 }
 
 TEST(GridModel, descendantCountStopsJustPastTheLimit)
@@ -255,7 +267,7 @@ TEST(GridModel, fullExpansionCountsClosedChunks)
 {
     DocumentStore store = parse(rowsJson(2500));
     ViewState state;
-    std::size_t closed = fullExpansion(store, store.root(), {}, state);
+    std::size_t closed = fullExpansion(store, {}, state);
     EXPECT_EQ(closed, 3u);
     EXPECT_EQ(state.expanded.size(), 2501u);
     EXPECT_TRUE(state.expandedChunks.empty());
@@ -265,10 +277,10 @@ TEST(GridModel, fullExpansionCountsClosedChunks)
               "Expanded all containers. 1 chunk remains collapsed to keep rendering responsive.");
     EXPECT_EQ(expandAllNotice(0, PlainTextLocale::instance()), "");
 
-    state.expandedChunks.insert("[]#1000");
-    EXPECT_EQ(fullExpansion(store, store.root(), {}, state), 2u);
-    state.filter = FilterRecord{{"[0]"}, {"[]"}, false}; // only one visible row: no chunks
-    EXPECT_EQ(fullExpansion(store, store.root(), {}, state), 0u);
+    state.expandedChunks.insert(store.root(), 1000);
+    EXPECT_EQ(fullExpansion(store, {}, state), 2u);
+    state.filter = filterFromKeys(store, {"[0]"}, {"[]"}, false); // only one visible row: no chunks
+    EXPECT_EQ(fullExpansion(store, {}, state), 0u);
 }
 
 TEST(GridModel, walksSurviveDeepNesting)
@@ -278,15 +290,14 @@ TEST(GridModel, walksSurviveDeepNesting)
     json += std::string(depth, ']');
     DocumentStore store = parse(json);
     ViewState state;
-    budgetedExpansion(store, store.root(), {}, state);
+    budgetedExpansion(store, store.root(), state);
     EXPECT_EQ(state.expanded.size(), 5000u); // each level costs one child
     EXPECT_EQ(descendantCount(store, store.root(), 1000000), std::size_t(depth - 1));
-    // Full expansion stops at a fixed depth: path keys grow with depth, so expanding every
-    // level of such a document would need memory quadratic in its depth.
+    // Every level expands: the expanded set holds a bit a value, whatever the depth.
     ViewState all;
-    EXPECT_EQ(fullExpansion(store, store.root(), {}, all), 0u);
-    EXPECT_EQ(all.expanded.size(), kFullExpansionDepth + 1);
-    collapseChildren(all, "[]");
+    EXPECT_EQ(fullExpansion(store, {}, all), 0u);
+    EXPECT_EQ(all.expanded.size(), std::size_t(depth));
+    collapseChildren(all, store, store.root());
     EXPECT_EQ(all.expanded.size(), 1u);
 }
 
