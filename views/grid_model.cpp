@@ -340,13 +340,10 @@ std::size_t fullExpansion(const DocumentStore& store, const Path& path, ViewStat
             NodeId c = store.child(node, i);
             if (store.isContainer(c))
                 stack.push_back({c, inMatch || (filtered && state.filter->isMatch(c))});
+            if (progress && (++work & 0xFFFF) == 0)
+                progress();
         }
         state.expanded.insert(node);
-        work += n + 1;
-        if (progress && work >= (std::size_t(1) << 20)) {
-            work = 0;
-            progress();
-        }
     }
     return closed;
 }

@@ -1,10 +1,9 @@
 // Expand all and Collapse all through the grid view, as the toolbar runs them (after the
 // question), on a generated document of about 250,000 values or a file given as the first
 // argument: the time of each command (state and render), the render after Expand all on its own,
-// the heap the fully expanded view adds, and the longest time the window went without a paint
-// while Expand all ran. The yardstick, measured in the same run, is writing the whole document's
+// the memory of the fully expanded View state, and the longest time the window went without a
+// paint while Expand all ran. The yardstick, measured in the same run, is writing the whole document's
 // compact JSON text once.
-#include "core/read_document.h"
 #include "core/text_forms.h"
 #include "sample_documents.h"
 #include "views/grid_tab_state.h"
@@ -14,13 +13,11 @@
 #include <QElapsedTimer>
 #include <QEvent>
 
-#include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 using namespace zendrel;
 
@@ -31,11 +28,12 @@ double msSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::size_t heapBytes()
+// CPU time of this thread: on a loaded machine wall times run several times longer.
+double cpuMs()
 {
-    malloc_trim(0);
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Records the longest gap between two paints of any widget while armed.
@@ -67,31 +65,20 @@ private:
 
 int main(int argc, char** argv)
 {
+    samples::BenchDocument doc = samples::benchDocument(argc, argv);
+    if (!doc.store)
+        return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::string text;
-    std::string name = "generated.json";
-    if (argc > 1) {
-        std::ifstream in(argv[1], std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
-        name = argv[1];
-    } else {
-        text = samples::records(23000);
-    }
-    ReadResult result = readDocument(name, std::string_view(text));
-    if (!result.store) {
-        std::fprintf(stderr, "document does not parse\n");
-        return 1;
-    }
-    DocumentStore store = std::move(*result.store);
-    std::printf("document: %zu bytes, %zu values\n", text.size(), store.valueCount());
+    const DocumentStore& store = *doc.store;
+    const std::string& text = doc.text;
     auto start = std::chrono::steady_clock::now();
+    double cpu = cpuMs();
     { volatile std::size_t n = jsonText(store, store.root()).size(); (void)n; }
+    double yardstickCpu = cpuMs() - cpu;
     double yardstick = msSince(start);
-    std::printf("yardstick (compact JSON text of the document): %.1f ms\n", yardstick);
+    std::printf("yardstick (compact JSON text of the document): %.1f ms, CPU %.1f ms\n", yardstick, yardstickCpu);
 
     GridTabState tab;
     GridView view;
@@ -103,27 +90,32 @@ int main(int argc, char** argv)
     view.collapseAll(); // the opening state: budgeted expansion
     app.processEvents();
 
-    std::size_t heapBefore = heapBytes();
     watch.arm();
     start = std::chrono::steady_clock::now();
+    cpu = cpuMs();
     view.expandAll();
+    double expandAllCpu = cpuMs() - cpu;
     double expandAll = msSince(start);
     watch.disarm();
-    std::size_t heapAfter = heapBytes();
     std::size_t boxes = view.displayList().boxes().size();
     start = std::chrono::steady_clock::now();
+    cpu = cpuMs();
     view.render();
+    double renderCpu = cpuMs() - cpu;
     double render = msSince(start);
-    std::printf("Expand all: %.1f ms (render %.1f ms of it, %zu boxes), ratio %.3f; longest time without a paint "
-                "%lld ms (%d paints)\n",
-                expandAll, render, boxes, expandAll / yardstick, static_cast<long long>(watch.longest()), watch.paints());
-    std::printf("heap added by the expanded view: %.1f MB, %.2f %% of the file\n",
-                double(heapAfter - std::min(heapAfter, heapBefore)) / 1e6,
-                100.0 * double(heapAfter - std::min(heapAfter, heapBefore)) / double(text.size()));
+    std::printf("Expand all: %.1f ms, CPU %.1f ms (render %.1f ms, CPU %.1f ms, %zu boxes), ratio %.3f; longest time "
+                "without a paint %lld ms (%d paints)\n",
+                expandAll, expandAllCpu, render, renderCpu, boxes, expandAll / yardstick,
+                static_cast<long long>(watch.longest()), watch.paints());
+    const std::size_t stateBytes = tab.view.expanded.memoryBytes() + tab.view.expandedChunks.size() * 16;
+    std::printf("View state after Expand all: %zu containers expanded, %.2f MB, %.2f %% of the file\n",
+                tab.view.expanded.size(), double(stateBytes) / 1e6, 100.0 * double(stateBytes) / double(text.size()));
     start = std::chrono::steady_clock::now();
+    cpu = cpuMs();
     view.collapseAll();
+    double collapseAllCpu = cpuMs() - cpu;
     double collapseAll = msSince(start);
-    std::printf("Collapse all: %.1f ms (%zu boxes), ratio %.4f\n", collapseAll, view.displayList().boxes().size(),
-                collapseAll / yardstick);
+    std::printf("Collapse all: %.1f ms, CPU %.1f ms (%zu boxes), ratio %.4f\n", collapseAll, collapseAllCpu,
+                view.displayList().boxes().size(), collapseAll / yardstick);
     return 0;
 }

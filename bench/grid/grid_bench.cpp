@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 using namespace zendrel;
@@ -81,24 +79,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::string text;
-    std::string name = "generated.json";
-    if (argc > 1) {
-        std::ifstream in(argv[1], std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
-        name = argv[1];
-    } else {
-        text = samples::records(23000);
-    }
-    ReadResult result = readDocument(name, std::string_view(text));
-    if (!result.store) {
-        std::fprintf(stderr, "document does not parse\n");
+    samples::BenchDocument doc = samples::benchDocument(argc, argv);
+    if (!doc.store)
         return 1;
-    }
-    DocumentStore store = std::move(*result.store);
-    std::printf("document: %zu bytes, %zu values\n", text.size(), store.valueCount());
+    const DocumentStore& store = *doc.store;
 
     double yardstick = medianMs(3, [&] { volatile std::size_t n = jsonText(store, store.root()).size(); (void)n; });
     std::printf("yardstick (compact JSON text of the document): %.1f ms\n", yardstick);
