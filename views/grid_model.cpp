@@ -321,11 +321,11 @@ std::size_t fullExpansion(const DocumentStore& store, const Path& path, ViewStat
     state.expanded.reserve(store.valueCount());
     // The filter decides which rows of a large table show, and so how many chunks it has.
     const bool filtered = state.filter != nullptr;
-    struct Item { NodeId node; bool inMatch; };
-    std::vector<Item> stack{{*value, filtered && withinMatch(state, store, path)}};
+    struct Item { NodeId node; bool inMatch; std::size_t depth; };
+    std::vector<Item> stack{{*value, filtered && withinMatch(state, store, path), 0}};
     std::size_t work = 0;
     while (!stack.empty()) {
-        auto [node, inMatch] = stack.back();
+        auto [node, inMatch, depth] = stack.back();
         stack.pop_back();
         std::size_t n = store.size(node);
         if (n > kChunkSize) {
@@ -336,10 +336,10 @@ std::size_t fullExpansion(const DocumentStore& store, const Path& path, ViewStat
                     ++closed;
             }
         }
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; depth < kFullExpansionDepth && i < n; ++i) {
             NodeId c = store.child(node, i);
             if (store.isContainer(c))
-                stack.push_back({c, inMatch || (filtered && state.filter->isMatch(c))});
+                stack.push_back({c, inMatch || (filtered && state.filter->isMatch(c)), depth + 1});
             if (progress && (++work & 0xFFFF) == 0)
                 progress();
         }

@@ -293,10 +293,11 @@ TEST(GridModel, walksSurviveDeepNesting)
     budgetedExpansion(store, store.root(), state);
     EXPECT_EQ(state.expanded.size(), 5000u); // each level costs one child
     EXPECT_EQ(descendantCount(store, store.root(), 1000000), std::size_t(depth - 1));
-    // Every level expands: the expanded set holds a bit a value, whatever the depth.
+    // Full expansion stops at a fixed depth: a render names every drawn element by its path
+    // key, so drawing every level of such a document would need memory quadratic in its depth.
     ViewState all;
     EXPECT_EQ(fullExpansion(store, {}, all), 0u);
-    EXPECT_EQ(all.expanded.size(), std::size_t(depth));
+    EXPECT_EQ(all.expanded.size(), kFullExpansionDepth + 1);
     collapseChildren(all, store, store.root());
     EXPECT_EQ(all.expanded.size(), 1u);
 }
