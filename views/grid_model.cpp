@@ -311,6 +311,15 @@ std::size_t descendantCount(const DocumentStore& store, NodeId value, std::size_
     return sum;
 }
 
+namespace {
+
+// Full expansion leaves containers nested deeper than this below its start collapsed: a render
+// names every drawn element by its path key, and keys grow with depth, so drawing every level of
+// a very deep document would need memory quadratic in its depth.
+constexpr std::size_t kFullExpansionDepth = 10000;
+
+} // namespace
+
 std::size_t fullExpansion(const DocumentStore& store, const Path& path, ViewState& state,
                           const std::function<void()>& progress)
 {

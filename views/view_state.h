@@ -17,10 +17,6 @@ namespace zendrel {
 inline constexpr std::size_t kChunkSize = 1000;
 inline constexpr std::size_t kExpandBudget = 5000;
 inline constexpr std::size_t kExpandAllThreshold = 200000;
-// Full expansion leaves containers nested deeper than this below its start collapsed: a render
-// names every drawn element by its path key, and keys grow with depth, so drawing every level of
-// a very deep document would need memory quadratic in its depth.
-inline constexpr std::size_t kFullExpansionDepth = 10000;
 
 using KeySet = std::unordered_set<std::string>;
 

@@ -297,7 +297,7 @@ TEST(GridModel, walksSurviveDeepNesting)
     // key, so drawing every level of such a document would need memory quadratic in its depth.
     ViewState all;
     EXPECT_EQ(fullExpansion(store, {}, all), 0u);
-    EXPECT_EQ(all.expanded.size(), kFullExpansionDepth + 1);
+    EXPECT_EQ(all.expanded.size(), 10000u + 1u); // the start and 10,000 levels below it
     collapseChildren(all, store, store.root());
     EXPECT_EQ(all.expanded.size(), 1u);
 }
