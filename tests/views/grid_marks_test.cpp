@@ -2,6 +2,7 @@
 // that carries marks, the invalid bar along its left edge and the current outline along its
 // left and top edges keep their colour, whatever the element's own parts paint there.
 #include "core/read_document.h"
+#include "view_state_keys.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
 #include "views/view_palette.h"
@@ -77,9 +78,9 @@ TEST_P(GridMarks, markEdgesAreNotPaintedOverByTheElementsOwnParts)
         for (Mark mark : {Mark::Invalid, Mark::InvalidAncestor, Mark::Current, Mark::CurrentProblem}) {
             SCOPED_TRACE(std::string(element.name) + ", mark " + std::to_string(int(mark)) + (dark ? ", dark" : ", light"));
             GridTabState tab;
-            budgetedExpansion(store, store.root(), {}, tab.view);
-            tab.view.expanded.insert(R"(["arr",1])");
-            tab.view.expanded.insert(R"(["rows",1,"y"])");
+            budgetedExpansion(store, store.root(), tab.view);
+            tab.view.expanded.insert(test_keys::idOf(store, R"(["arr",1])"));
+            tab.view.expanded.insert(test_keys::idOf(store, R"(["rows",1,"y"])"));
             GridView view;
             view.resize(900, 600);
             view.setDark(dark);

@@ -33,7 +33,7 @@ protected:
             DisplayBox box;
             box.kind = BoxKind::ValueCell;
             box.rect = QRect(0, i * 20, width, 20);
-            box.key = list.addKey("[" + std::to_string(i) + "]");
+            box.key = list.addKey("[" + std::to_string(i) + "]", NodeId(i));
             list.add(std::move(box));
         }
         list.finish(width, rows * 20);
