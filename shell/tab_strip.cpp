@@ -1,5 +1,6 @@
 #include "shell/tab_strip.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,8 +93,8 @@ TabStrip::TabStrip(QWidget* parent)
 
 void TabStrip::setEntries(const std::vector<TabStripEntry>& entries, int active)
 {
-    const bool sameTabs = entries.size() == m_data.size();
-    const bool activeMoved = active != m_active;
+    // A new name or dirty marker changes an entry's width, which may move the active one.
+    const bool unchanged = entries == m_data && active == m_active;
     // Entries that stay are updated in place: the click that led here may still be running
     // inside one of them, and the command pass that calls this runs after every gesture.
     const std::size_t kept = std::min(entries.size(), m_entries.size());
@@ -110,6 +111,8 @@ void TabStrip::setEntries(const std::vector<TabStripEntry>& entries, int active)
     m_entries.resize(kept);
     for (std::size_t i = kept; i < entries.size(); ++i) {
         QWidget* entry = makeEntry(int(i));
+        // Before the entry joins the strip, so the strip's style sheet first meets it as it is.
+        entry->setProperty("active", int(i) == active);
         updateEntry(entry, entries[i], int(i) == active);
         m_layout->insertWidget(int(i), entry);
         entry->show();
@@ -117,7 +120,7 @@ void TabStrip::setEntries(const std::vector<TabStripEntry>& entries, int active)
     }
     m_data = entries;
     m_active = active;
-    if (sameTabs && !activeMoved)
+    if (unchanged)
         return;
     keepActiveInView();
     // The row takes its new width only once its layout has run; look again then.
@@ -131,12 +134,15 @@ void TabStrip::updateEntry(QWidget* entry, const TabStripEntry& data, bool activ
         label->setText(name);
     entry->findChild<QLabel*>(QStringLiteral("tabMarker"))->setVisible(data.dirty);
     entry->setToolTip(data.tooltip);
-    if (entry->property("active").toBool() != active || !entry->property("active").isValid()) {
+    if (entry->property("active").toBool() != active) {
         entry->setProperty("active", active);
         // The style sheet selects on the property: apply it again to the entry and its name.
         for (QWidget* w : {entry, static_cast<QWidget*>(entry->findChild<QLabel*>(QStringLiteral("tabName")))}) {
             w->style()->unpolish(w);
             w->style()->polish(w);
+            // The active entry's border is thicker: the frame measures itself again on this event.
+            QEvent changed(QEvent::StyleChange);
+            QCoreApplication::sendEvent(w, &changed);
         }
     }
 }

@@ -20,6 +20,7 @@ struct TabStripEntry {
     QString name;
     QString tooltip;
     bool dirty = false;
+    bool operator==(const TabStripEntry&) const = default;
 };
 
 class TabStrip : public QWidget {
