@@ -1,6 +1,5 @@
 #include "views/grid_model.h"
 
-#include "core/number_text.h"
 #include "core/text_forms.h"
 #include "views/grid_table_source.h"
 #include "views/table_row_order.h"
@@ -58,22 +57,6 @@ std::vector<std::string> unionColumns(const DocumentStore& store, NodeId array)
         }
     }
     return columns;
-}
-
-std::string valueKey(const DocumentStore& store, NodeId row, std::string_view column)
-{
-    std::optional<NodeId> v = store.kind(row) == ValueKind::Object ? store.member(row, column) : std::nullopt;
-    if (!v)
-        return "absent";
-    switch (store.kind(*v)) {
-    case ValueKind::String: return "s:" + std::string(store.string(*v));
-    case ValueKind::Number: return "n:" + numberText(store.number(*v));
-    case ValueKind::Boolean: return store.boolean(*v) ? "b:true" : "b:false";
-    case ValueKind::Null: return "null";
-    case ValueKind::Object:
-    case ValueKind::Array: return "container";
-    }
-    return "absent";
 }
 
 RowOrder rowOrder(const DocumentStore& store, NodeId array, const std::vector<std::string>& columns,

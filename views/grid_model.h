@@ -26,8 +26,6 @@ bool shownAsTable(const ViewState& state, const DocumentStore& store, NodeId arr
 // The columns of a table: every row's keys in key order, each the first time it appears.
 std::vector<std::string> unionColumns(const DocumentStore& store, NodeId array);
 
-// "s:text", "n:number text", "b:true", "null", "container" or "absent".
-std::string valueKey(const DocumentStore& store, NodeId row, std::string_view column);
 
 // Sorted (when the sort column is a union column) and column-filtered row indices.
 RowOrder rowOrder(const DocumentStore& store, NodeId array, const std::vector<std::string>& columns,

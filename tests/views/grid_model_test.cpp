@@ -2,6 +2,8 @@
 #include "core/read_document.h"
 #include "tests/view_state_keys.h"
 #include "views/grid_model.h"
+#include "views/grid_table_source.h"
+#include "views/table_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -81,13 +83,16 @@ TEST(GridModel, rowOrderIgnoresASortOnAMissingColumn)
 TEST(GridModel, valueKeysOfEveryKindOfCell)
 {
     DocumentStore store = parse(R"([{"s":"a b","n":1.50,"t":true,"f":false,"z":null,"o":{},"a":[]}])");
-    NodeId row = store.child(store.root(), 0);
     const std::pair<const char*, const char*> cases[] = {
         {"s", "s:a b"}, {"n", "n:1.5"}, {"t", "b:true"}, {"f", "b:false"},
         {"z", "null"}, {"o", "container"}, {"a", "container"}, {"missing", "absent"},
     };
+    std::vector<std::string> columns;
     for (auto [column, key] : cases)
-        EXPECT_EQ(valueKey(store, row, column), key) << column;
+        columns.emplace_back(column);
+    const GridTableSource table(store, store.root(), columns);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        EXPECT_EQ(cellValueKey(table, 0, c), cases[c].second) << columns[c];
 }
 
 TEST(GridModel, columnFiltersCombineByAndAndArePrunedToUnionColumns)
