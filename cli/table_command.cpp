@@ -1,55 +1,66 @@
-// zendrel-cli table FILE PATHKEY --format tsv|csv|md|xlsx [--output OUT] [--flipped]
-// Writes the table at PATHKEY (an array whose items are all objects) in index order. Exit codes:
-// 0 written, 1 parse error, no table there, or a table too large for XLSX, 2 the file could not
-// be read or the output written, 64 usage (xlsx without --output among others).
+// zendrel-cli table: writes the table at PATHKEY (an array whose items are all objects) in index
+// order as TSV, CSV, Markdown or an XLSX workbook.
 #include "cli/cli_commands.h"
+#include "cli/cli_input.h"
+#include "cli/cli_output.h"
 #include "cli/table_output.h"
 
 #include "views/grid_model.h"
 #include "views/grid_table_source.h"
 
-#include <cstdio>
-#include <cstring>
-#include <numeric>
 #include <string>
 
 namespace zendrel::cli {
 
 namespace {
 
-int usage(const std::string& message)
-{
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::fputs(usageText(), stderr);
-    return kExitUsage;
-}
+int runTableCommand(const Arguments& arguments);
+
+constexpr OptionSpec kTableOptions[] = {
+    kFormatOption,
+    kOutputOption,
+    {"--flipped", "", "swap rows and columns (tables of up to 1000 rows)", ""},
+    kLinesOption,
+};
+
+constexpr ExitStatusSpec kTableExitStatuses[] = {
+    {kExitOk, "the table was written"},
+    {kExitRefused, "a parse error, no table at PATHKEY, or a table beyond an XLSX sheet's size"},
+    {kExitReadFailure, "FILE could not be read, or OUT or standard output could not be written"},
+    {kExitUsage, "wrong usage (xlsx without --output among them)"},
+};
 
 } // namespace
 
-int runTableCommand(int argc, char** argv)
-{
-    int exitCode = kExitOk;
-    std::optional<TableOptions> options = readTableOptions(argc, argv, /*withPath=*/true, exitCode);
-    if (!options) return exitCode;
-    std::optional<Path> path = pathFromKey(options->pathKey);
-    if (!path) return usage("not a path key: " + options->pathKey);
+const Verb kTableVerb{
+    .name = "table",
+    .synopsis = "FILE PATHKEY --format tsv|csv|md|xlsx [--output OUT] [--flipped] [--lines]",
+    .summary = "writes the table at PATHKEY as TSV, CSV, Markdown or an XLSX workbook",
+    .description = "Writes the table at PATHKEY (an array whose items are all objects) in index order as\n"
+                   "TSV, CSV (UTF-8 with byte-order mark, CR LF), Markdown or an XLSX workbook, to OUT\n"
+                   "or to standard output byte for byte as the format is. PATHKEY is a path key such as\n"
+                   "'[\"rows\"]'; '[]' is the root.\n",
+    .options = kTableOptions,
+    .exitStatuses = kTableExitStatuses,
+    .example = "zendrel-cli table orders.json '[\"rows\"]' --format csv --output rows.csv",
+    .run = runTableCommand,
+};
 
-    std::optional<DocumentStore> store = openDocument(options->file, exitCode);
-    if (!store) return exitCode;
-    std::optional<NodeId> value = store->valueAt(*path);
-    if (!value) {
-        std::fprintf(stderr, "No value at %s\n", displayPath(*path).c_str());
-        return kExitParseError;
-    }
-    if (!isTableCandidate(*store, *value)) {
-        std::fprintf(stderr, "The value at %s is not a table: an array of one or more objects is needed\n",
-                     displayPath(*path).c_str());
-        return kExitParseError;
-    }
-    GridTableSource source(*store, *value);
-    RowOrder order(source.rowCount());
-    std::iota(order.begin(), order.end(), 0u);
-    return writeTableOutput(TableLayout(source, std::move(order), options->flipped), options->format, options->output);
+namespace {
+
+int runTableCommand(const Arguments& arguments)
+{
+    Result<TableOutput, int> output = readTableOutput(arguments);
+    if (!output) return output.error();
+    Result<DocumentValue, int> read = readValueOperands(arguments);
+    if (!read) return read.error();
+    const DocumentValue& table = read.value();
+    if (!isTableCandidate(table.store, table.value))
+        return reportError(kExitRefused, "The value at " + displayPath(table.path)
+                                             + " is not a table: an array of one or more objects is needed");
+    return writeTableOutput(GridTableSource(table.store, table.value), arguments.has("--flipped"), output.value());
 }
+
+} // namespace
 
 } // namespace zendrel::cli

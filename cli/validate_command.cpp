@@ -1,25 +1,17 @@
-// zendrel-cli validate FILE SCHEMA. Exit codes: 0 no problems, 1 problems (or the document or
-// the schema text does not parse), 2 the run failed or a file could not be read, 64 usage.
+// zendrel-cli validate: checks a document against a JSON Schema (draft 2020-12) offline and
+// prints one tab-separated line per problem.
 #include "cli/cli_commands.h"
-#include "cli/file_argument.h"
+#include "cli/cli_input.h"
+#include "cli/cli_output.h"
 
 #include "analysis/validation_run.h"
 #include "core/path.h"
-#include "core/read_document.h"
-#include "host/document_files.h"
 
-#include <cstdio>
 #include <string>
 
 namespace zendrel::cli {
 
 namespace {
-
-int fail(int code, const std::string& message)
-{
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return code;
-}
 
 // One problem per line: a tab or a line break inside a message (from a member name) is escaped.
 std::string oneLine(std::string_view text)
@@ -34,45 +26,70 @@ std::string oneLine(std::string_view text)
     return out;
 }
 
+int runValidateCommand(const Arguments& arguments);
+
+constexpr OptionSpec kValidateOptions[] = {kLinesOption};
+
+constexpr ExitStatusSpec kValidateExitStatuses[] = {
+    {kExitOk, "FILE has no problems"},
+    {kExitRefused, "FILE has problems, or FILE or SCHEMA does not parse"},
+    {kExitReadFailure, "the run failed (a $ref that cannot be resolved, a bad pattern) or a file could not be read"},
+    {kExitUsage, "wrong usage, or both FILE and SCHEMA given as -"},
+};
+
 } // namespace
 
-int runValidateCommand(int argc, char** argv)
-{
-    if (argc != 2 || argv[0][0] == '-' || argv[1][0] == '-') {
-        std::fputs(usageText(), stderr);
-        return kExitUsage;
-    }
-    std::string documentPath = absoluteFileArgument(argv[0]);
-    std::string schemaPath = absoluteFileArgument(argv[1]);
+const Verb kValidateVerb{
+    .name = "validate",
+    .synopsis = "FILE SCHEMA [--lines]",
+    .summary = "checks FILE against the JSON Schema in SCHEMA and prints one line per problem",
+    .description = "Checks FILE against the JSON Schema (draft 2020-12) in SCHEMA without any network\n"
+                   "access. Prints each schema warning as \"warning: TEXT\", then one line per problem:\n"
+                   "display path, keyword, schema location and message, separated by tabs (at most\n"
+                   "10000; \"(capped)\" on standard error beyond). SCHEMA may be - as well, but not both.\n",
+    .options = kValidateOptions,
+    .exitStatuses = kValidateExitStatuses,
+    .example = "zendrel-cli validate orders.json orders.schema.json | cut -f1,4",
+    .run = runValidateCommand,
+};
 
-    files::FileResult<files::ReadInfo> schemaFile = files::readDoc(schemaPath);
-    if (!schemaFile) return fail(kExitReadFailure, schemaFile.error());
-    auto schema = ValidationSchema::fromText(schemaFile.value().text->view());
+namespace {
+
+int runValidateCommand(const Arguments& arguments)
+{
+    if (arguments.operands().size() != 2) return arguments.usageError("validate reads FILE and SCHEMA");
+    if (arguments.operands()[0] == "-" && arguments.operands()[1] == "-")
+        return arguments.usageError("FILE and SCHEMA cannot both be - (standard input is read once)");
+    Result<InputText, int> schemaText = readInput(arguments.operands()[1]);
+    if (!schemaText) return schemaText.error();
+    auto schema = ValidationSchema::fromText(schemaText.value().text->view());
     if (!schema) {
         const ParseError& e = schema.error();
-        return fail(kExitParseError, "Line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": " + e.message);
+        return reportError(kExitRefused, schemaText.value().name,
+                           "Line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": " + e.message);
     }
 
-    files::FileResult<files::ReadInfo> documentFile = files::readDoc(documentPath);
-    if (!documentFile) return fail(kExitReadFailure, documentFile.error());
-    ReadResult document = readDocument(fileNameOf(documentPath), documentFile.value().text);
-    if (!document.store) return fail(kExitParseError, document.error->text());
+    Result<DocumentStore, int> document = readDocumentOperand(arguments.operands()[0], textFormatOf(arguments));
+    if (!document) return document.error();
 
-    for (const std::string& warning : schema.value()->warnings()) std::printf("warning: %s\n", warning.c_str());
-    ValidationRun run(1, schema.value(), *document.store);
+    BlockWriter& out = standardOutput();
+    for (const std::string& warning : schema.value()->warnings()) out.line("warning: " + warning);
+    ValidationRun run(1, schema.value(), document.value());
     if (run.start() != ValidationRun::State::Succeeded) {
-        std::fflush(stdout);
-        return fail(kExitReadFailure, run.failure());
+        out.flush(); // the warnings before the failure, as they happened
+        return reportError(kExitReadFailure, run.failure());
     }
     const ValidationResult& result = *run.result();
     std::string line;
     for (const Diagnostic& d : result.diagnostics()) {
-        line = displayPath(d.instancePath) + "\t" + d.keyword + "\t" + d.schemaPath + "\t" + oneLine(d.message) + "\n";
-        std::fputs(line.c_str(), stdout);
+        line = displayPath(d.instancePath) + "\t" + d.keyword + "\t" + d.schemaPath + "\t" + oneLine(d.message);
+        if (!out.line(line)) break;
     }
-    if (std::fflush(stdout) != 0) return fail(kExitReadFailure, "failed to write the output");
-    if (result.overflow()) std::fputs("(capped)\n", stderr);
-    return result.diagnostics().empty() ? kExitOk : kExitParseError;
+    if (result.overflow() && out.ok()) reportNotice("(capped)");
+    // Problems are what the status reports, whether or not the reader read them all.
+    return result.diagnostics().empty() ? kExitOk : kExitRefused;
 }
+
+} // namespace
 
 } // namespace zendrel::cli

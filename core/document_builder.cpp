@@ -1,5 +1,6 @@
 #include "core/document_builder.h"
 
+#include "core/number_text.h"
 #include "core/wtf8.h"
 
 #include <algorithm>
@@ -126,33 +127,6 @@ const char* decodeString(const char* start, const char* p, const char* end, std:
     return close;
 }
 
-// A literal beyond the double range: an infinity when it is too large, a zero when too small.
-// Decided by the decimal exponent of its first significant digit.
-double overflowOrUnderflow(const char* start, const char* end)
-{
-    bool negative = *start == '-';
-    const char* q = start + (negative ? 1 : 0);
-    long long intDigits = 0, fractionZeros = 0;
-    while (q < end && isDigit(*q)) { ++intDigits; ++q; }
-    bool intIsZero = intDigits == 1 && q[-1] == '0';
-    if (q < end && *q == '.') {
-        ++q;
-        while (q < end && *q == '0') { ++fractionZeros; ++q; }
-        while (q < end && isDigit(*q)) ++q;
-    }
-    long long exponent = 0;
-    if (q < end && (*q == 'e' || *q == 'E')) {
-        ++q;
-        bool expNegative = false;
-        if (q < end && (*q == '+' || *q == '-')) { expNegative = *q == '-'; ++q; }
-        for (; q < end && isDigit(*q); ++q) exponent = std::min<long long>(exponent * 10 + (*q - '0'), 1000000000LL);
-        if (expNegative) exponent = -exponent;
-    }
-    long long magnitude = (intIsZero ? -fractionZeros : intDigits) + exponent;
-    double result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    return negative ? -result : result;
-}
-
 } // namespace
 
 DocumentBuilder::DocumentBuilder(Text source)
@@ -257,14 +231,19 @@ const char* DocumentBuilder::readNumber(const char* p, const char* end)
     } else {
         auto [ptr, ec] = std::from_chars(start, p, value);
         if (ec == std::errc::result_out_of_range) {
-            value = overflowOrUnderflow(start, p);
+            value = outOfRangeDecimal(std::string_view(start, p - start));
         } else if (ec != std::errc() || ptr != p) {
             return nullptr;
         }
     }
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    pushScalar(std::uint32_t(ValueKind::Number), bits);
+    auto meta = std::uint32_t(ValueKind::Number);
+    // Short integers are exact; anything else keeps its text when the number text would misstate it.
+    std::string_view literal(start, std::size_t(p - start));
+    if (!(simple && intDigits <= 15) && literal.size() <= 0xFFFFFFFFu && numberTextMisstates(literal, value))
+        meta = m_store.numberMeta({std::uint64_t(start - m_base), std::uint32_t(literal.size()), /*inArena=*/false});
+    pushScalar(meta, bits);
     return p;
 }
 
@@ -348,9 +327,15 @@ bool DocumentBuilder::readValue(const char* p, const char* end)
         return false;
     };
 
+    // A value of its own: nothing of a previous JSON Lines value's last member carries over.
+    m_pendingKey = kNoKey;
     p = skipSpace(p, end);
     while (true) {
         // A value is expected at p.
+        if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
+            m_cancelled = true;
+            return fail();
+        }
         if (p >= end) return fail();
         switch (*p) {
         case '{':

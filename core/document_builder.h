@@ -5,6 +5,7 @@
 
 #include "core/document_store.h"
 
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
     // Starts/ends the implicit root array that JSON Lines values are gathered into.
     void beginRootArray();
     void endRootArray();
+
+    // Stops reading (readValue fails and cancelled() turns true) once `cancel` is set.
+    void setCancel(const std::atomic<bool>* cancel) { m_cancel = cancel; }
+    bool cancelled() const { return m_cancelled; }
 
     // Finishes the store with the pending value as its root.
     DocumentStore finish(bool readOnly);
@@ -54,6 +59,8 @@ private:
     static constexpr std::size_t kKeyGuesses = 1024;
     KeyId m_keyGuess[kKeyGuesses];
     const char* m_base;
+    const std::atomic<bool>* m_cancel = nullptr;
+    bool m_cancelled = false;
 };
 
 } // namespace zendrel

@@ -28,10 +28,32 @@ Scalar DocumentStore::scalar(NodeId n) const
 {
     switch (kind(n)) {
     case ValueKind::String: return Scalar::fromString(std::string(string(n)));
-    case ValueKind::Number: return Scalar::fromNumber(number(n));
+    case ValueKind::Number: {
+        Scalar s = Scalar::fromNumber(number(n));
+        s.literal = numberLiteral(n);
+        return s;
+    }
     case ValueKind::Boolean: return Scalar::fromBool(boolean(n));
     default: return Scalar::null();
     }
+}
+
+std::string_view DocumentStore::numberLiteral(NodeId n) const
+{
+    const Node& node = m_nodes[n];
+    std::uint32_t index = node.meta >> Node::kSizeShift;
+    if (node.kind() != ValueKind::Number || index == 0) return {};
+    const Literal& literal = m_literals[index - 1];
+    const char* base = literal.inArena ? m_arena.data() : m_valueSource->data();
+    return {base + literal.offset, literal.length};
+}
+
+std::uint32_t DocumentStore::numberMeta(Literal literal)
+{
+    auto meta = std::uint32_t(ValueKind::Number);
+    if (m_literals.size() >= kMaxLiterals) return meta;
+    m_literals.push_back(literal);
+    return meta | std::uint32_t(m_literals.size()) << Node::kSizeShift;
 }
 
 std::optional<NodeId> DocumentStore::member(NodeId object, KeyId key) const
@@ -85,6 +107,8 @@ std::optional<std::string> DocumentStore::setValueAt(const Path& path, const Sca
         if (!m) return std::string("Path does not resolve to a value");
         target = *m;
     }
+    // Replacing a container would orphan everything below it.
+    if (isContainer(target)) return std::string("Path does not lead to a scalar value");
 
     Node& node = m_nodes[target];
     ++m_revision;
@@ -98,6 +122,11 @@ std::optional<std::string> DocumentStore::setValueAt(const Path& path, const Sca
     case ValueKind::Number:
         std::memcpy(&node.payload, &value.number, sizeof value.number);
         node.meta = std::uint32_t(ValueKind::Number);
+        if (!value.literal.empty()) {
+            std::uint64_t offset = m_arena.size();
+            m_arena.append(value.literal);
+            node.meta = numberMeta({offset, std::uint32_t(value.literal.size()), /*inArena=*/true});
+        }
         break;
     case ValueKind::Boolean:
         node.payload = value.boolean ? 1 : 0;
@@ -114,6 +143,7 @@ std::optional<std::string> DocumentStore::setValueAt(const Path& path, const Sca
 std::size_t DocumentStore::memoryBytes() const
 {
     return m_nodes.size() * sizeof(Node) + m_arena.capacity() + m_keys.memoryBytes()
+        + m_literals.capacity() * sizeof(Literal)
         + (m_text ? m_text->size() : 0) + (m_valueSource && m_valueSource != m_text ? m_valueSource->size() : 0);
 }
 

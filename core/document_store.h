@@ -52,7 +52,9 @@ private:
 //  string:    payload = byte offset (low 40 bits) | length bits 28.. (high 24 bits);
 //             meta holds length bits 0..27; the arena flag says whether the offset is into the
 //             decoded-string arena or into the text the values were read from
-//  number:    payload = the double's bits;  boolean: payload 0 or 1
+//  number:    payload = the double's bits; meta holds, above the kind, 1 + the index of the
+//             file's own text in the literal table when the number text would say another number
+//  boolean:   payload 0 or 1
 struct Node {
     std::uint64_t payload;
     KeyId key;          // the member's key when the parent is an object, else kNoKey
@@ -117,10 +119,14 @@ public:
     bool boolean(NodeId n) const { return m_nodes[n].payload != 0; }
     std::string_view string(NodeId n) const; // WTF-8 bytes; valid until the next setValueAt
     Scalar scalar(NodeId n) const;           // kind Null for containers
+    // The file's own text of a number whose number text would say another number (1e400,
+    // 12345678901234567890); empty for every other value.
+    std::string_view numberLiteral(NodeId n) const;
 
     std::optional<NodeId> valueAt(const Path& path) const;
-    // Fails with "Cannot replace the root value" or "Path does not resolve to a container";
-    // returns the failure text, or nullopt on success. Only scalars are ever replaced.
+    // Fails with "Cannot replace the root value", "Path does not resolve to a container" or, for
+    // a container, "Path does not lead to a scalar value"; returns the failure text, or nullopt
+    // on success. Only scalars are ever replaced; a number keeps the value's literal.
     std::optional<std::string> setValueAt(const Path& path, const Scalar& value);
     // The text becomes `text`; the values are not read again.
     void replaceText(Text text) { m_text = std::move(text); }
@@ -137,6 +143,17 @@ private:
     Text m_valueSource;  // the text the values were read from (unescaped strings point into it)
     NodeArray<Node> m_nodes;
     std::string m_arena; // decoded strings (escapes, edits); views into it die at the next edit
+    // Texts of numbers their number text would misstate: in the value source, or in the arena.
+    struct Literal {
+        std::uint64_t offset;
+        std::uint32_t length;
+        bool inArena;
+    };
+    std::vector<Literal> m_literals;
+    static constexpr std::size_t kMaxLiterals = (std::size_t(1) << 28) - 2;
+    // Records a literal and answers the meta of a number node holding it (just the kind when
+    // the table is full).
+    std::uint32_t numberMeta(Literal literal);
     KeyTable m_keys;
     NodeId m_root = 0;
     std::size_t m_shapeCount = 1;

@@ -40,26 +40,28 @@ ReadResult failure(std::int64_t line, std::int64_t column, std::string message)
 
 } // namespace
 
-ReadResult readJson(Text text)
+ReadResult readJson(Text text, const std::atomic<bool>* cancel)
 {
     std::string_view view = text ? text->view() : std::string_view{};
     DocumentBuilder builder(text);
-    if (builder.readValue(view.data(), view.data() + view.size())) {
-        ReadResult r;
-        r.store = builder.finish(/*readOnly=*/false);
-        return r;
-    }
+    builder.setCancel(cancel);
     ReadResult r;
-    r.error = locateError(view);
+    if (builder.readValue(view.data(), view.data() + view.size()))
+        r.store = builder.finish(/*readOnly=*/false);
+    else if (builder.cancelled())
+        r.cancelled = true;
+    else
+        r.error = locateError(view);
     return r;
 }
 
-ReadResult readJsonLines(Text text)
+ReadResult readJsonLines(Text text, const std::atomic<bool>* cancel)
 {
     std::string_view view = text ? text->view() : std::string_view{};
     std::size_t pos = 0;
     if (view.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
     DocumentBuilder builder(text);
+    builder.setCancel(cancel);
     builder.beginRootArray();
     std::int64_t line = 0;
     while (pos <= view.size()) {
@@ -71,6 +73,11 @@ ReadResult readJsonLines(Text text)
         std::string_view piece = view.substr(pos, pieceEnd - pos);
         if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
         if (!isBlank(piece) && !builder.readValue(piece.data(), piece.data() + piece.size())) {
+            if (builder.cancelled()) {
+                ReadResult cancelled;
+                cancelled.cancelled = true;
+                return cancelled;
+            }
             auto located = firstTolerantError(piece);
             if (!located) return failure(line, 1, "Invalid JSON");
             return failure(line, utf16ColumnOf(piece, located->second),
@@ -87,17 +94,17 @@ ReadResult readJsonLines(Text text)
 
 namespace {
 
-ReadResult readByName(std::string_view fileName, Text text)
+ReadResult readByName(std::string_view fileName, Text text, const std::atomic<bool>* cancel)
 {
     std::string lower = lowerAscii(fileName);
     std::size_t dot = lower.rfind('.');
     std::string_view extension = dot == std::string::npos ? std::string_view{} : std::string_view(lower).substr(dot + 1);
-    if (extension == "json") return readJson(std::move(text));
-    if (endsWith(lower, ".jsonl") || endsWith(lower, ".ndjson")) return readJsonLines(std::move(text));
-    ReadResult asJson = readJson(text);
-    if (asJson.store) return asJson;
+    if (extension == "json") return readJson(std::move(text), cancel);
+    if (endsWith(lower, ".jsonl") || endsWith(lower, ".ndjson")) return readJsonLines(std::move(text), cancel);
+    ReadResult asJson = readJson(text, cancel);
+    if (asJson.store || asJson.cancelled) return asJson;
     asJson = ReadResult(); // free the failed attempt before the second
-    return readJsonLines(std::move(text));
+    return readJsonLines(std::move(text), cancel);
 }
 
 ReadResult cannotHold(std::string message)
@@ -109,10 +116,10 @@ ReadResult cannotHold(std::string message)
 
 } // namespace
 
-ReadResult readDocument(std::string_view fileName, Text text)
+ReadResult readDocument(std::string_view fileName, Text text, const std::atomic<bool>* cancel)
 {
     try {
-        return readByName(fileName, std::move(text));
+        return readByName(fileName, std::move(text), cancel);
     } catch (const std::bad_alloc&) {
         return cannotHold("Not enough memory to open " + std::string(fileName));
     } catch (const std::length_error&) {

@@ -239,7 +239,11 @@ SaveReply spliceEntries(const SaveRequest& request)
             if (at.state != Location::State::Scalar)
                 return failure("Save aborted: edit at " + pathKey(request.entries[i].path) +
                                " does not target a scalar token — the journal was kept intact.");
-            replacements.push_back({at.offset, at.length, jsonText(request.entries[i].value)});
+            // A number the file wrote as `1e400` or a 64-bit id goes back as that text, not as
+            // the JSON text of its double (`null`, or another number).
+            const Scalar& value = request.entries[i].value;
+            const bool ownText = value.kind == ValueKind::Number && !value.literal.empty();
+            replacements.push_back({at.offset, at.length, ownText ? value.literal : jsonText(value)});
         }
     }
     std::sort(replacements.begin(), replacements.end(),

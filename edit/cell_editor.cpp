@@ -202,11 +202,21 @@ CellEditor* CellEditorHost::open(QAbstractScrollArea* area, const QRect& cellRec
         return nullptr;
     }
     close();
+    if (path.empty()) {
+        // The store never replaces the root: say so now rather than after the typing.
+        if (m_hooks.infoToast)
+            m_hooks.infoToast(QStringLiteral("Cannot replace the root value"));
+        return nullptr;
+    }
     const std::optional<NodeId> node = store.valueAt(path);
     if (!node || store.isContainer(*node))
         return nullptr;
     const QString text = qstringFromEngineText(editText(store.scalar(*node)));
-    auto commit = [this, path, &journal](const QString& typed) -> std::optional<QString> {
+    auto commit = [this, path, &journal, text](const QString& typed) -> std::optional<QString> {
+        // The starting text unchanged changes nothing: `Infinity` or a rounded 64-bit id would
+        // otherwise enter another value than the one in the file.
+        if (typed == text)
+            return std::nullopt;
         const std::size_t recorded = journal.undoStack().size();
         const ScalarEntryResult result = journal.commit(path, engineTextFromQString(typed));
         if (!result.ok)

@@ -84,7 +84,9 @@ public:
     ~CellEditorHost() override;
 
     // Closes the open editor, then opens one for `path` over `cellRect` (viewport coordinates
-    // of `area`); on a read-only store shows the read-only toast and opens nothing. `store` and
+    // of `area`); on a read-only store shows the read-only toast, for the root "Cannot replace
+    // the root value", and opens nothing. Enter with the starting text unchanged changes and
+    // records nothing. `store` and
     // `journal` must outlive the editor (close() it before they go).
     CellEditor* open(QAbstractScrollArea* area, const QRect& cellRect, const Path& path,
                      DocumentStore& store, EditJournal& journal, const ViewPalette& palette);

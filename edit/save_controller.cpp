@@ -1,6 +1,7 @@
 #include "edit/save_controller.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 namespace zendrel {
 
@@ -12,7 +13,8 @@ const QString readOnlyStatus = QStringLiteral("read-only");
 
 QString writeFailedText(const QString& message)
 {
-    return QStringLiteral("Save failed: %1. Your edits are intact \u2014 retry or export a copy.").arg(message);
+    return QStringLiteral("Save failed: %1. Your edits are intact \u2014 save again, or use File \u25B8 Save As\u2026"
+                          " to write them to another file.").arg(message);
 }
 
 } // namespace
@@ -37,7 +39,11 @@ void SaveController::save()
         return;
     if (refuseReadOnly(*tab))
         return;
-    start(*tab, false);
+    if (!tab->doc.writable || !tab->doc.token) { // nowhere to write yet: as Save As
+        saveAs();
+        return;
+    }
+    start(*tab, std::nullopt);
 }
 
 void SaveController::saveAs()
@@ -47,7 +53,16 @@ void SaveController::saveAs()
         return;
     if (refuseReadOnly(*tab))
         return;
-    start(*tab, true);
+    // The name comes first: nothing reads "Saving…" while the dialog is still open.
+    const TabId id = tab->id;
+    std::optional<QString> path = m_gateway.chooseSavePath(tab->doc);
+    if (!path)
+        return;
+    // The system dialog ran an event loop of its own: find the tab again.
+    tab = m_hooks.activeTab();
+    if (!tab || tab->id != id || isSaving(tab))
+        return;
+    start(*tab, std::move(path));
 }
 
 void SaveController::forgetTab(const DocumentTab* tab)
@@ -55,6 +70,8 @@ void SaveController::forgetTab(const DocumentTab* tab)
     for (auto& [id, job] : m_jobs)
         if (job.tab == tab)
             job.tab = nullptr;
+    // A save waiting for "File changed on disk" has nothing left to do: its answer never comes.
+    std::erase_if(m_jobs, [](const auto& entry) { return entry.second.asking && !entry.second.tab; });
 }
 
 bool SaveController::isSaving(const DocumentTab* tab) const
@@ -75,12 +92,12 @@ bool SaveController::refuseReadOnly(const DocumentTab& tab)
     return true;
 }
 
-void SaveController::start(DocumentTab& tab, bool saveAs)
+void SaveController::start(DocumentTab& tab, std::optional<QString> newPath)
 {
     const int id = m_nextId++;
     Job& job = m_jobs[id];
     job.tab = &tab;
-    job.saveAs = saveAs;
+    job.newPath = std::move(newPath);
     job.snapshot = tab.journal->snapshot();
     setSaving(tab, true);
     if (m_hooks.updateCommands)
@@ -131,29 +148,18 @@ void SaveController::write(int id, bool force, bool replaceReadOnly)
     current.forced = force;
     current.replaceReadOnly = replaceReadOnly;
     DocumentRecord record = current.tab->doc;
-    if (current.saveAs) {
-        // A record without a writable token is saved through the save dialog to a new path,
-        // with no stamp check: exactly Save As, with the write off the interface thread.
-        record.writable = false;
-        record.token.reset();
+    if (current.newPath) {
+        // Save As: the chosen file, written without a stamp check, becomes the tab's file.
+        record.token = FileToken{*current.newPath, std::nullopt};
+        record.writable = true;
+        record.name = fileNameOfPath(*current.newPath);
+        record.absPath = *current.newPath;
     }
-    // `done` may run before saveAsync returns (a cancelled dialog): nothing below touches the job.
+    // `done` may run before saveAsync returns: nothing below touches the job.
     m_gateway.saveAsync(std::move(record), current.newText, force, this,
                         [this, id](CommandResult<QString> status, DocumentRecord updated) {
         onWritten(id, std::move(status), std::move(updated));
     }, replaceReadOnly);
-}
-
-bool SaveController::askToOverwrite(int id, const QString& title, const QString& text, bool force,
-                                    bool replaceReadOnly)
-{
-    const bool overwrite = m_hooks.confirm && m_hooks.confirm(title, text, QStringLiteral("Overwrite"));
-    // The question runs an event loop: the tab may have been closed meanwhile.
-    Job* current = job(id);
-    if (!overwrite || !current || !current->tab)
-        return false;
-    write(id, force, replaceReadOnly);
-    return true;
 }
 
 void SaveController::onWritten(int id, CommandResult<QString> status, DocumentRecord updated)
@@ -169,22 +175,45 @@ void SaveController::onWritten(int id, CommandResult<QString> status, DocumentRe
         toast(writeFailedText(status.error()), ToastKind::Error);
     } else if (status.value() == savedStatus) {
         commit(*current, std::move(updated));
-    } else if (status.value() == conflictStatus && !current->forced && !current->saveAs) {
-        const QString text =
-            QStringLiteral("%1 was modified by another program since you opened it.").arg(current->tab->doc.name);
-        if (askToOverwrite(id, QStringLiteral("File changed on disk"), text, true, current->replaceReadOnly))
-            return;
-    } else if (status.value() == readOnlyStatus && !current->replaceReadOnly && !current->saveAs) {
+    } else if (status.value() == conflictStatus && !current->forced && !current->newPath) {
+        ask(id, QStringLiteral("File changed on disk"),
+            QStringLiteral("%1 was modified by another program since you opened it.").arg(current->tab->doc.name),
+            /*force=*/true, current->replaceReadOnly);
+        return;
+    } else if (status.value() == readOnlyStatus && !current->replaceReadOnly && !current->newPath) {
         // Replacing needs only the folder's permission: the file's own is asked of the user. The
         // stamp is still checked unless the user already chose to overwrite a changed file.
-        const QString text = QStringLiteral("%1 is read-only. Overwrite replaces it with your edits; it stays read-only.")
-                                 .arg(current->tab->doc.name);
-        if (askToOverwrite(id, QStringLiteral("File is read-only"), text, current->forced, true))
-            return;
+        ask(id, QStringLiteral("File is read-only"),
+            QStringLiteral("%1 is read-only. Overwrite replaces it with your edits; it stays read-only.")
+                .arg(current->tab->doc.name),
+            current->forced, /*replaceReadOnly=*/true);
+        return;
     } else if (current->forced) {
         toast(QStringLiteral("Save failed: the file changed on disk again. Your edits are intact."), ToastKind::Error);
     }
     finish(id);
+}
+
+void SaveController::ask(int id, const QString& title, const QString& text, bool force, bool replaceReadOnly)
+{
+    Job& current = *job(id);
+    if (!m_hooks.ask) {
+        finish(id);
+        return;
+    }
+    current.asking = true;
+    const Question question{title, text, QStringLiteral("Overwrite"), /*destructive=*/true};
+    QPointer<SaveController> self(this);
+    m_hooks.ask(*current.tab, question, [self, id, force, replaceReadOnly](bool overwrite) {
+        Job* answered = self ? self->job(id) : nullptr;
+        if (!answered)
+            return;
+        answered->asking = false;
+        if (overwrite && answered->tab)
+            self->write(id, force, replaceReadOnly);
+        else
+            self->finish(id);
+    });
 }
 
 void SaveController::commit(Job& job, DocumentRecord updated)
@@ -219,8 +248,6 @@ void SaveController::finish(int id)
 void SaveController::setSaving(DocumentTab& tab, bool saving)
 {
     tab.saving = saving;
-    if (TabState* live = m_hooks.liveStateOf ? m_hooks.liveStateOf(tab) : nullptr)
-        live->saving = saving;
 }
 
 void SaveController::toast(const QString& text, ToastKind kind)

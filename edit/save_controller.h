@@ -7,6 +7,7 @@
 #include "core/edit_journal.h"
 #include "core/save_worker.h"
 #include "host/document_gateway.h"
+#include "shell/confirm_dialog.h"
 #include "shell/document_tab.h"
 #include "shell/toast_stack.h"
 
@@ -21,12 +22,10 @@ namespace zendrel {
 // What the controller needs from the shell; every hook is optional.
 struct SaveHooks {
     std::function<DocumentTab*()> activeTab;
-    // The shell's live state when `tab` is the active tab, else null; its `saving` flag is
-    // kept equal to the tab's.
-    std::function<TabState*(const DocumentTab& tab)> liveStateOf;
     std::function<void(const QString& text, ToastKind kind)> toast;
-    // Asks a question; true when the user confirmed.
-    std::function<bool(const QString& title, const QString& text, const QString& confirmLabel)> confirm;
+    // Asks a question about `tab` and returns at once; `answered` runs with the answer, and not
+    // at all when the tab was closed meanwhile. Unset: every question is answered no.
+    std::function<void(DocumentTab& tab, const Question& question, std::function<void(bool yes)> answered)> ask;
     // Runs the shell's update-commands pass (Save button, dirty markers, title).
     std::function<void()> updateCommands;
     // A save was committed to `tab`: its file name or path may have changed.
@@ -55,23 +54,24 @@ signals:
 
 private:
     struct Job {
-        DocumentTab* tab = nullptr; // null once the tab was closed
-        bool saveAs = false;
+        DocumentTab* tab = nullptr;     // null once the tab was closed
+        std::optional<QString> newPath; // Save As: the name chosen before the save started
         bool forced = false;
         bool replaceReadOnly = false;
+        bool asking = false;            // waiting for the answer to "File changed on disk" or "File is read-only"
         JournalSnapshot snapshot;
         Text newText;
         std::unique_ptr<SaveWorker> worker;
     };
 
     bool refuseReadOnly(const DocumentTab& tab);
-    void start(DocumentTab& tab, bool saveAs);
+    void start(DocumentTab& tab, std::optional<QString> newPath);
     void onSpliced(int id, SaveReply reply);
     void write(int id, bool force, bool replaceReadOnly = false);
-    // Asks whether to overwrite after a conflict or a read-only answer; true when the write was
-    // started again, past the stamp check (`force`) or the file's read-only state as asked.
-    bool askToOverwrite(int id, const QString& title, const QString& text, bool force, bool replaceReadOnly);
     void onWritten(int id, CommandResult<QString> status, DocumentRecord updated);
+    // Asks whether to overwrite after a conflict or a read-only answer; yes writes again, past the
+    // stamp check (`force`) or the file's read-only state as asked; no ends the save.
+    void ask(int id, const QString& title, const QString& text, bool force, bool replaceReadOnly);
     void commit(Job& job, DocumentRecord updated);
     void finish(int id);
     void setSaving(DocumentTab& tab, bool saving);

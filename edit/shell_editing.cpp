@@ -16,12 +16,11 @@ ShellEditing::ShellEditing(ApplicationShell& shell)
 
     SaveHooks saveHooks;
     saveHooks.activeTab = [this] { return m_shell.activeTab(); };
-    saveHooks.liveStateOf = [this](const DocumentTab& tab) -> TabState* {
-        return &tab == m_shell.activeTab() ? &m_shell.live() : nullptr;
-    };
     saveHooks.toast = [this](const QString& text, ToastKind kind) { m_shell.showToast(text, kind); };
-    saveHooks.confirm = [this](const QString& title, const QString& text, const QString& label) {
-        return m_shell.confirm(title, text, label);
+    saveHooks.ask = [this](DocumentTab& tab, const Question& question, std::function<void(bool)> answered) {
+        m_shell.askAboutTab(tab.id, question, [answered = std::move(answered)](DocumentTab&, bool yes) {
+            answered(yes);
+        });
     };
     saveHooks.updateCommands = [this] { m_shell.updateCommands(); };
     saveHooks.committed = [](DocumentTab& tab) {
@@ -29,34 +28,40 @@ ShellEditing::ShellEditing(ApplicationShell& shell)
             grid->setFileName(tab.fileName);
     };
     m_saves = new SaveController(shell.gateway(), std::move(saveHooks), this);
-    install();
+    m_shell.addFeature(*this);
+    for (const auto& tab : m_shell.tabs())
+        attachGrid(*tab);
 }
 
-void ShellEditing::install()
+ShellEditing::~ShellEditing()
 {
-    ShellExtensions ext = m_shell.extensions();
-    ext.save = [this] { m_saves->save(); };
-    ext.saveAs = [this] { m_saves->saveAs(); };
-    ext.closeOverlays = [this, previous = ext.closeOverlays] {
-        m_editors->close();
-        if (previous)
-            previous();
-    };
-    ext.tabCreated = [this, previous = ext.tabCreated](int index) {
-        attachGrid(m_shell.tab(index));
-        if (previous)
-            previous(index);
-    };
-    ext.tabClosing = [this, previous = ext.tabClosing](int index) {
-        if (previous)
-            previous(index);
-        if (index == m_shell.activeIndex())
-            m_editors->close(); // before the store and journal it edits go
-        m_saves->forgetTab(&m_shell.tab(index));
-    };
-    m_shell.setExtensions(std::move(ext));
-    for (int i = 0; i < m_shell.tabCount(); ++i)
-        attachGrid(m_shell.tab(i));
+    m_shell.removeFeature(*this);
+}
+
+bool ShellEditing::runCommand(ShellCommand command)
+{
+    switch (command) {
+    case ShellCommand::Save: m_saves->save(); return true;
+    case ShellCommand::SaveAs: m_saves->saveAs(); return true;
+    default: return false;
+    }
+}
+
+void ShellEditing::tabCreated(DocumentTab& tab)
+{
+    attachGrid(tab);
+}
+
+void ShellEditing::tabClosing(DocumentTab& tab)
+{
+    if (&tab == m_shell.activeTab())
+        m_editors->close(); // before the store and journal it edits go
+    m_saves->forgetTab(&tab);
+}
+
+void ShellEditing::closeOverlays()
+{
+    m_editors->close();
 }
 
 void ShellEditing::attachGrid(DocumentTab& tab)
@@ -73,8 +78,7 @@ void ShellEditing::attachGrid(DocumentTab& tab)
 
 void ShellEditing::refreshAfterEdit()
 {
-    if (const auto& afterEdit = m_shell.extensions().afterEdit)
-        afterEdit();
+    m_shell.notifyAfterEdit();
     m_shell.renderActiveView();
     m_shell.updateCommands();
 }

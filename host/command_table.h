@@ -55,7 +55,9 @@ struct LlmError {
 // The command table. File commands (`stat_doc`, `read_doc`, `write_doc`,
 // `write_export_bytes`) keep no state and may be called from any thread, so a worker can read
 // or write a large file without blocking the window; `take_pending_opens` may be called from
-// any thread too. `keychain_*` and `llm_complete` block; call them off the GUI thread.
+// any thread too. `keychain_*` and `llm_complete` may be called from any thread and block (a
+// keyring may wait on its unlock prompt, a model request on the network): call them off the
+// GUI thread, as HostKeyStore and CompletionGateway do.
 class CommandTable : public QObject {
     Q_OBJECT
 public:
@@ -79,12 +81,16 @@ public:
     // Hands out every queued open path in queue order and empties the queue. Never fails.
     virtual QStringList take_pending_opens() = 0;
 
-    // Whether the credential store holds the API key.
+    // Whether a usable key can be read from the credential store; every failure reads as false.
     virtual CommandResult<bool> keychain_has() = 0;
+    // Stores the trimmed key, replacing any stored one; refuses an empty key, a control
+    // character or more than 1280 UTF-16 code units with a message, writing nothing.
     virtual CommandResult<Nothing> keychain_set(const QString& key) = 0;
+    // Removes the key; succeeds also when none is stored.
     virtual CommandResult<Nothing> keychain_delete() = 0;
 
-    // One completion with the stored key; the text of the answer or an LlmError.
+    // One completion with the key read afresh from the store; the answer's text unchanged, or
+    // an LlmError of one of the eight kinds. The key never leaves the host.
     virtual CommandResult<QString, LlmError> llm_complete(const QString& system, const QString& user) = 0;
 
 signals:

@@ -80,8 +80,10 @@ FileDialogs systemFileDialogs(QWidget* parent)
     return dialogs;
 }
 
-DocumentGateway::DocumentGateway(CommandTable& commands, ConfirmOversize confirmOversize, FileDialogs dialogs)
+DocumentGateway::DocumentGateway(CommandTable& commands, ConfirmOversize confirmOversize, FileDialogs dialogs,
+                                 QThreadPool* pool)
     : m_commands(commands), m_confirmOversize(std::move(confirmOversize)), m_dialogs(std::move(dialogs))
+    , m_pool(pool ? pool : QThreadPool::globalInstance())
 {
 }
 
@@ -138,7 +140,7 @@ void DocumentGateway::openPathAsync(const QString& path, QObject* context, std::
     QPointer<QObject> receiver(context);
     CommandTable* commands = &m_commands;
     auto build = [path, size](ReadDocResult read) { return recordFor(path, size, std::move(read)); };
-    QThreadPool::globalInstance()->start([commands, path, receiver, done = std::move(done), build] {
+    m_pool->start([commands, path, receiver, done = std::move(done), build] {
         auto read = std::make_shared<CommandResult<ReadDocResult>>(commands->read_doc(path));
         // Delivered through the application object, which outlives every receiver.
         QMetaObject::invokeMethod(QCoreApplication::instance(), [receiver, done, build, read] {
@@ -184,14 +186,23 @@ CommandResult<QString> applyWrite(DocumentRecord& record, const QString& path, b
 
 } // namespace
 
+std::optional<QString> DocumentGateway::chooseSavePath(const DocumentRecord& record)
+{
+    QString proposed = record.name.isEmpty() ? QStringLiteral("document.json") : record.name;
+    return m_dialogs.saveFile ? m_dialogs.saveFile(proposed, QString(), QString()) : std::nullopt;
+}
+
 std::optional<DocumentGateway::WriteTarget> DocumentGateway::saveTarget(const DocumentRecord& record, bool force,
                                                                         bool replaceReadOnly)
 {
-    if (record.writable && record.token)
-        return WriteTarget{record.token->path, force ? std::nullopt : record.token->stamp, false, replaceReadOnly};
-    QString proposed = record.name.isEmpty() ? QStringLiteral("document.json") : record.name;
-    std::optional<QString> chosen =
-        m_dialogs.saveFile ? m_dialogs.saveFile(proposed, QString(), QString()) : std::nullopt;
+    if (record.writable && record.token) {
+        // A token without a stamp names a file chosen by Save As: it is written as a new file,
+        // so a read-only one is refused rather than asked about.
+        const bool chosenFile = !record.token->stamp;
+        return WriteTarget{record.token->path, force ? std::nullopt : record.token->stamp, chosenFile,
+                           replaceReadOnly && !chosenFile};
+    }
+    std::optional<QString> chosen = chooseSavePath(record);
     if (!chosen)
         return std::nullopt;
     return WriteTarget{*chosen, std::nullopt, true, false};
@@ -226,7 +237,7 @@ void DocumentGateway::saveAsync(DocumentRecord record, Text text, bool force, QO
     }
     QPointer<QObject> receiver(context);
     CommandTable* commands = &m_commands;
-    QThreadPool::globalInstance()->start([commands, target = *target, text = std::move(text), receiver,
+    m_pool->start([commands, target = *target, text = std::move(text), receiver,
                                           record = std::move(record), done = std::move(done)]() mutable {
         auto written = std::make_shared<CommandResult<WriteDocResult>>(
             commands->write_doc(target.path, text, target.expectedStamp, target.replaceReadOnly));

@@ -14,6 +14,7 @@
 #include <variant>
 
 class QObject;
+class QThreadPool;
 class QWidget;
 
 namespace zendrel {
@@ -69,7 +70,10 @@ public:
     static constexpr std::uint64_t oversizeThreshold = 52428800; // 50 MiB
     static constexpr std::size_t base64ChunkSize = 32768;
 
-    DocumentGateway(CommandTable& commands, ConfirmOversize confirmOversize, FileDialogs dialogs);
+    // Reads and writes run on `pool` (the application's global pool when null), which must be
+    // waited for before `commands` goes.
+    DocumentGateway(CommandTable& commands, ConfirmOversize confirmOversize, FileDialogs dialogs,
+                    QThreadPool* pool = nullptr);
 
     using OpenResult = CommandResult<std::optional<DocumentRecord>>;
 
@@ -81,9 +85,13 @@ public:
     // runs on `context`'s thread (not at all if `context` is destroyed first).
     void openPathAsync(const QString& path, QObject* context, std::function<void(OpenResult)> done);
 
+    // The save dialog for a new name, proposing the record's name or "document.json"; none when
+    // the user cancels.
+    std::optional<QString> chooseSavePath(const DocumentRecord& record);
+
     // "saved", "conflict", "read-only" (the user may not write the file; with
     // `replaceReadOnly` it is replaced anyway) or "cancelled"; a record without a writable token
-    // goes to saveAs.
+    // goes to saveAs. A writable token without a stamp is a file chosen by Save As.
     CommandResult<QString> save(DocumentRecord& record, const Text& text, bool force, bool replaceReadOnly = false);
     // "saved" or "cancelled"; the save dialog proposes the record's name or "document.json". A
     // chosen file the user may not write fails with the platform's "Permission denied" text.
@@ -115,6 +123,7 @@ private:
     CommandTable& m_commands;
     ConfirmOversize m_confirmOversize;
     FileDialogs m_dialogs;
+    QThreadPool* m_pool;
 };
 
 } // namespace zendrel

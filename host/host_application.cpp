@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -90,6 +91,9 @@ int runHost(int& argc, char** argv, const InterfaceFactory& makeInterface)
         return contextFailureExitCode;
     }
 
+    // Declared after the command table, so it goes first: every read and write queued on it has
+    // finished before the table they call is destroyed.
+    QThreadPool pool;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QObject> interface;
     QTimer::singleShot(0, &app, [&] {
@@ -102,12 +106,15 @@ int runHost(int& argc, char** argv, const InterfaceFactory& makeInterface)
         commands.setWindow(window.get());
         window->show();
         // The interface loads once the queue below is filled; it takes the paths when it connects.
-        QTimer::singleShot(0, &app, [&] { interface = makeInterface(HostContext{window.get(), &commands}); });
+        QTimer::singleShot(0, &app, [&] { interface = makeInterface(HostContext{window.get(), &commands, &pool}); });
         commands.queueOpenPaths(commandLinePaths(QApplication::arguments(), QDir::currentPath()));
     });
     int code = app.exec();
+    // Nobody waits for keyring calls or model answers any more; the interface's workers end now.
+    commands.cancelBlockingWork();
     interface.reset();
     window.reset();
+    pool.waitForDone();
     return code;
 }
 

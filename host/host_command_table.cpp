@@ -1,13 +1,12 @@
 #include "host/host_command_table.h"
 
+#include "core/wtf8.h"
 #include "host/document_files.h"
 #include "host/main_window.h"
 
 namespace zendrel {
 
 namespace {
-
-const QString credentialStoreMissing = QStringLiteral("The credential store is not available in this build.");
 
 std::optional<QString> toQt(const std::optional<std::string>& text)
 {
@@ -20,9 +19,45 @@ CommandResult<T> failed(const files::FileResult<U>& result)
     return CommandResult<T>::failure(QString::fromStdString(result.error()));
 }
 
+// Texts cross to the completion client as WTF-8, so lone surrogates survive both ways.
+std::string toWtf8(const QString& text)
+{
+    return wtf8::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                               static_cast<std::size_t>(text.size())));
+}
+
+QString fromWtf8(std::string_view text)
+{
+    std::u16string units = wtf8::toUtf16(text);
+    return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+}
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
 
-HostCommandTable::HostCommandTable(QObject* parent) : CommandTable(parent) {}
+HostCommandTable::HostCommandTable(QObject* parent) : HostCommandTable(HostServices{}, parent) {}
+
+HostCommandTable::HostCommandTable(HostServices services, QObject* parent)
+    : CommandTable(parent)
+    , m_credentials(std::move(services.credentialService))
+    , m_completion(std::move(services.completionEndpoint), services.transport)
+{
+}
+
+HostCommandTable::~HostCommandTable()
+{
+    cancelBlockingWork();
+}
+
+void HostCommandTable::cancelBlockingWork()
+{
+    m_credentials.cancel();
+    m_completion.abortAll();
+}
 
 void HostCommandTable::setWindow(MainWindow* window)
 {
@@ -86,23 +121,41 @@ QStringList HostCommandTable::take_pending_opens()
 
 CommandResult<bool> HostCommandTable::keychain_has()
 {
-    return CommandResult<bool>::failure(credentialStoreMissing);
+    credentials::StoreResult<std::optional<std::string>> key = m_credentials.readKey();
+    return key && key.value().has_value();
 }
 
-CommandResult<Nothing> HostCommandTable::keychain_set(const QString&)
+CommandResult<Nothing> HostCommandTable::keychain_set(const QString& key)
 {
-    return CommandResult<Nothing>::failure(credentialStoreMissing);
+    credentials::StoreResult<credentials::Nothing> stored = m_credentials.setKey(toWtf8(key));
+    if (!stored)
+        return CommandResult<Nothing>::failure(fromUtf8(stored.error()));
+    return Nothing{};
 }
 
 CommandResult<Nothing> HostCommandTable::keychain_delete()
 {
-    return CommandResult<Nothing>::failure(credentialStoreMissing);
+    credentials::StoreResult<credentials::Nothing> removed = m_credentials.deleteKey();
+    if (!removed)
+        return CommandResult<Nothing>::failure(fromUtf8(removed.error()));
+    return Nothing{};
 }
 
-CommandResult<QString, LlmError> HostCommandTable::llm_complete(const QString&, const QString&)
+CommandResult<QString, LlmError> HostCommandTable::llm_complete(const QString& system, const QString& user)
 {
-    return CommandResult<QString, LlmError>::failure(
-        LlmError{QStringLiteral("network"), QStringLiteral("Model requests are not available in this build.")});
+    using Answer = CommandResult<QString, LlmError>;
+    auto failedWith = [](const completion::CompletionError& error) {
+        return Answer::failure(LlmError{fromUtf8(error.code), fromUtf8(error.message)});
+    };
+    // Read afresh for every request, on this worker thread; the key goes no further than the
+    // request's header.
+    credentials::StoreResult<std::optional<std::string>> key = m_credentials.readKey();
+    if (!key || !key.value())
+        return failedWith(completion::noKeyError());
+    completion::CompletionResult answer = m_completion.complete(*key.value(), toWtf8(system), toWtf8(user));
+    if (!answer)
+        return failedWith(answer.error());
+    return fromWtf8(answer.value());
 }
 
 } // namespace zendrel

@@ -1,20 +1,34 @@
 #pragma once
-// The real command table: file commands through zendrel_files, the pending-open queue, and
-// the not-yet-available credential and completion commands.
+// The real command table: file commands through zendrel_files, the pending-open queue, the
+// credential store and the model completion client.
 
 #include "host/command_table.h"
+#include "host/completion_client.h"
+#include "host/credential_store.h"
 #include "host/pending_opens.h"
 
 #include <QPointer>
+
+#include <memory>
+#include <string>
 
 namespace zendrel {
 
 class MainWindow;
 
+// Where the credential and completion commands go; the product's defaults, or a test's own.
+struct HostServices {
+    std::string credentialService = std::string(credentials::kApplicationId);
+    std::string completionEndpoint = std::string(completion::kAnthropicEndpoint);
+    completion::TransportSettings transport;
+};
+
 class HostCommandTable : public CommandTable {
     Q_OBJECT
 public:
     explicit HostCommandTable(QObject* parent = nullptr);
+    explicit HostCommandTable(HostServices services, QObject* parent = nullptr);
+    ~HostCommandTable() override;
 
     // The window brought to the front when paths are queued; may be unset.
     void setWindow(MainWindow* window);
@@ -34,9 +48,15 @@ public:
     CommandResult<Nothing> keychain_delete() override;
     CommandResult<QString, LlmError> llm_complete(const QString& system, const QString& user) override;
 
+    // Ends keyring calls and model requests in flight as soon as they allow, and fails later
+    // ones: the application is closing and nobody waits for their answers.
+    void cancelBlockingWork();
+
 private:
     PendingOpens m_pending;
     QPointer<MainWindow> m_window;
+    credentials::CredentialStore m_credentials;
+    completion::CompletionClient m_completion;
 };
 
 } // namespace zendrel

@@ -3,6 +3,8 @@
 
 #include <QObject>
 
+class QThreadPool;
+
 #include <functional>
 #include <memory>
 
@@ -14,6 +16,9 @@ class MainWindow;
 struct HostContext {
     MainWindow* window = nullptr;     // the main window; the interface fills its central widget
     CommandTable* commands = nullptr; // the command table; outlives the interface
+    // The host's pool for reads and writes off the GUI thread; the host waits for it before the
+    // command table goes. None: the application's global pool.
+    QThreadPool* pool = nullptr;
 };
 
 // Builds the interface inside context.window. Runs on the GUI thread once the event loop has

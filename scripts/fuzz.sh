@@ -2,8 +2,9 @@
 # Builds a libFuzzer target with clang into build-fuzz/ and runs it.
 # Usage: scripts/fuzz.sh [TARGET] [seconds=600] [extra libFuzzer arguments...]
 #   TARGET (or ZENDREL_FUZZ_TARGET): read_document (default), save_splice, path_key,
-#   scalar_entry, or validate (schema and document pairs; its seeds are written from the
-#   official JSON Schema suite in ../shared/testdata, or ZENDREL_SCHEMA_SUITE)
+#   scalar_entry, validate (schema and document pairs; its seeds are written from the
+#   official JSON Schema suite in ../shared/testdata, or ZENDREL_SCHEMA_SUITE) or query (the
+#   query parser and the query and search runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZENDREL_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -39,6 +40,10 @@ case "$target" in
     suite=${ZENDREL_SCHEMA_SUITE:-$root/../shared/testdata/json-schema-test-suite/draft2020-12}
     [ -d "${seeds[0]}" ] || "$build/fuzz/validate_seeds" "$suite" "${seeds[0]}"
     options=(-dict="$root/fuzz/schema.dict" -max_len=8192) ;;
+  query)
+    cmake --build "$build" --target query_fuzzer
+    seeds=("$root/fuzz/query_corpus")
+    options=(-dict="$root/fuzz/query.dict" -max_len=4096) ;;
   *) echo "unknown fuzz target: $target" >&2; exit 64 ;;
 esac
 exec nice -n 19 "$build/fuzz/${target}_fuzzer" "$work" "${seeds[@]}" \

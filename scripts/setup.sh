@@ -6,12 +6,15 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libsecret-1-dev libpcre2-dev
+  libcurl4-openssl-dev libsecret-1-dev libpcre2-dev ca-certificates
+  gnome-keyring dbus libsecret-tools # tests run a keyring of their own on a private bus
+  libssl-dev # the completion client's TLS test makes a certificate of its own
   rapidjson-dev libsimdjson-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   python3 python3-openpyxl
   strace
+  fonts-wqy-microhei  # wide (CJK) characters, so tests and screenshots measure real glyphs
 )
 
 missing=()

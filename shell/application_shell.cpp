@@ -49,6 +49,11 @@ ApplicationShell::ApplicationShell(const HostContext& context, ShellOptions opti
                                   : std::make_unique<QSettings>(QStringLiteral("Zendrel"), QStringLiteral("Zendrel")))
     , m_dialogs(options.dialogs ? std::move(*options.dialogs) : systemFileDialogs(context.window))
 {
+    // Until the host is connected (step 4) the key state answers from the legacy setting.
+    m_settingsKeyStore = std::make_unique<SettingsKeyStore>(*m_settings);
+    m_keyState = std::make_unique<KeyState>();
+    m_keyState->useStore(m_settingsKeyStore.get());
+    m_keyState->refresh();
     // 1. Layout with every document command disabled, and the theme.
     m_theme = options.systemPrefersDark ? startupTheme(*m_settings, *options.systemPrefersDark)
                                         : startupTheme(*m_settings);
@@ -61,9 +66,9 @@ ApplicationShell::ApplicationShell(const HostContext& context, ShellOptions opti
     // 4. The host connection: the Document gateway with the oversize confirmation.
     m_gateway = std::make_unique<DocumentGateway>(
         *context.commands, [this](const QString& name, std::uint64_t size) { return confirmOversize(name, size); },
-        m_dialogs);
+        m_dialogs, context.pool);
     DocumentLoader::Handlers handlers;
-    handlers.findTab = [this](const QString& path) { return findTab(path); };
+    handlers.findTab = [this](const QString& path) { return m_tabs.findDocument(path); };
     handlers.focusTab = [this](int index) { focusTab(index); };
     handlers.openParsed = [this](DocumentRecord record, ReadResult parsed) { openRecord(std::move(record), std::move(parsed)); };
     handlers.failed = [this](const QString& text) { showToast(text, ToastKind::Error); };
@@ -71,6 +76,11 @@ ApplicationShell::ApplicationShell(const HostContext& context, ShellOptions opti
     m_loader = std::make_unique<DocumentLoader>(*m_gateway, std::move(handlers));
     connect(m_loader.get(), &DocumentLoader::progress, this, &ApplicationShell::showBusy);
     connect(m_loader.get(), &DocumentLoader::idle, this, &ApplicationShell::hideBusy);
+    // The credential store, taking over a key an earlier version kept in the settings, and the
+    // model completion gateway.
+    m_hostKeyStore = std::make_unique<HostKeyStore>(*context.commands);
+    connectKeyStore(*m_settings, *m_hostKeyStore, *m_keyState);
+    m_completion = std::make_unique<CompletionGateway>(context.commands);
     // 5. Update the commands.
     updateCommands();
 }
@@ -85,7 +95,7 @@ ApplicationShell::~ApplicationShell()
             delete child;
     m_loader.reset();
     // The views draw the stores this object owns; they must go first.
-    for (auto& tab : m_tabs)
+    for (const auto& tab : m_tabs)
         delete tab->page.data();
 }
 
@@ -151,10 +161,10 @@ void ApplicationShell::applyTheme()
 {
     m_emptyState->setTheme(m_theme);
     m_errorPanel->setTheme(m_theme);
-    for (auto& tab : m_tabs)
+    for (const auto& tab : m_tabs)
         if (auto* grid = qobject_cast<GridView*>(tab->gridView.data()))
             grid->setDark(m_theme == Theme::Dark);
-    for (auto& tab : m_tabs)
+    for (const auto& tab : m_tabs)
         if (tab->page)
             tab->page->setStyleSheet(contentPanelStyle(m_theme));
 }
@@ -194,16 +204,28 @@ void ApplicationShell::onToolbar(ToolbarButton which)
     updateCommands(); // also restores the pressed state a click may have flipped
 }
 
-void ApplicationShell::setExtensions(ShellExtensions extensions)
+void ApplicationShell::addFeature(ShellFeature& feature)
 {
-    m_ext = std::move(extensions);
-    for (QWidget* bar : {m_ext.searchBar, m_ext.queryBar, m_ext.validateBar}) {
+    if (std::find(m_features.begin(), m_features.end(), &feature) != m_features.end())
+        return;
+    m_features.push_back(&feature);
+    for (ShellBar which : {ShellBar::Search, ShellBar::Query, ShellBar::Validate}) {
+        QWidget* bar = feature.bar(which);
         if (!bar || m_toolsRow->layout()->indexOf(bar) >= 0)
             continue;
         m_toolsRow->layout()->addWidget(bar);
         bar->hide();
     }
-    setBarsOpen(m_live.searchBar.open, m_live.queryBar.open);
+    setBarsOpen(live().searchBar.open, live().queryBar.open);
+}
+
+void ApplicationShell::removeFeature(ShellFeature& feature)
+{
+    std::erase(m_features, &feature);
+    for (ShellBar which : {ShellBar::Search, ShellBar::Query, ShellBar::Validate})
+        if (QWidget* bar = feature.bar(which))
+            m_toolsRow->layout()->removeWidget(bar);
+    updateToolsRow();
 }
 
 ShellHooks ApplicationShell::hooks()
@@ -243,14 +265,26 @@ void ApplicationShell::showToast(const QString& text, ToastKind kind)
     m_toasts->show(text, kind);
 }
 
-bool ApplicationShell::confirm(const QString& title, const QString& text, const QString& confirmLabel)
+void ApplicationShell::askAboutTab(TabId id, const Question& question,
+                                   std::function<void(DocumentTab& tab, bool yes)> answered)
 {
-    return ConfirmDialog::ask(m_root, title, text, confirmLabel);
+    QPointer<ApplicationShell> self(this);
+    ConfirmDialog::ask(m_root, question, [self, id, answered = std::move(answered)](bool yes) {
+        // Other events ran while the question was open: the tab may be gone.
+        DocumentTab* tab = self ? self->tabById(id) : nullptr;
+        if (tab && answered)
+            answered(*tab, yes);
+    });
+}
+
+bool ApplicationShell::confirmAndWait(const Question& question)
+{
+    return ConfirmDialog::askAndWait(m_root, question);
 }
 
 bool ApplicationShell::confirmOversize(const QString& fileName, std::uint64_t size)
 {
-    return confirm(QStringLiteral("Large file"), oversizeText(fileName, size), QStringLiteral("Open anyway"));
+    return confirmAndWait({QStringLiteral("Large file"), oversizeText(fileName, size), QStringLiteral("Open anyway")});
 }
 
 void ApplicationShell::help()
@@ -259,8 +293,7 @@ void ApplicationShell::help()
         return;
     auto* dialog = new HelpDialog(m_root);
     m_helpDialog = dialog;
-    dialog->show();
-    dialog->closeButton()->setFocus(Qt::OtherFocusReason);
+    dialog->open();
 }
 
 void ApplicationShell::about()
@@ -269,8 +302,7 @@ void ApplicationShell::about()
         return;
     auto* dialog = new AboutDialog(m_root);
     m_aboutDialog = dialog;
-    dialog->show();
-    dialog->closeButton()->setFocus(Qt::OtherFocusReason);
+    dialog->open();
 }
 
 void ApplicationShell::toggleTheme()

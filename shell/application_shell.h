@@ -2,18 +2,24 @@
 // The application shell: the tabs and the life of each open document, the toolbar, commands and
 // key bindings, the theme, toasts and dialogs, built into the host's main window.
 
+#include "host/completion_gateway.h"
 #include "host/connect_shell.h"
 #include "host/document_gateway.h"
 #include "host/host_context.h"
+#include "host/key_store.h"
 #include "host/shell_hooks.h"
 #include "core/read_document.h"
+#include "shell/confirm_dialog.h"
 #include "shell/document_tab.h"
+#include "shell/shell_feature.h"
+#include "shell/tab_manager.h"
 #include "shell/theme.h"
 #include "shell/toast_stack.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,30 +49,6 @@ struct ShellOptions {
     std::optional<bool> systemPrefersDark; // none: ask the platform
 };
 
-// Entry points of features that live outside the shell; each is optional and called on the
-// GUI thread. A command whose entry point is unset does nothing.
-struct ShellExtensions {
-    std::function<void()> save;
-    std::function<void()> saveAs;
-    std::function<void()> explain;
-    std::function<void()> validate;          // open the schema dialog
-    // The tools-row bars, hosted by the shell once their widgets exist.
-    QWidget* searchBar = nullptr;
-    QWidget* queryBar = nullptr;
-    QWidget* validateBar = nullptr;
-    std::function<void(TabState& live)> writeBarStates; // the bars report their state
-    std::function<void(const TabState& live, bool enabled)> restoreBars;
-    std::function<void()> focusSearchBar;
-    std::function<void()> focusQueryBar;
-    std::function<void()> cancelRuns;        // search and query runs in flight
-    std::function<void()> closeOverlays;     // cell editor, column menu, profile tooltip, context menu
-    // After a successful commit, undo or redo: drop derived tables, run search, query and
-    // validation again (the shell then renders and updates the commands).
-    std::function<void()> afterEdit;
-    std::function<void(int tabIndex)> tabCreated;
-    std::function<void(int tabIndex)> tabClosing;
-};
-
 class ApplicationShell : public QObject {
     Q_OBJECT
 public:
@@ -78,9 +60,20 @@ public:
     void connectToHost();
     ShellHooks hooks();
 
-    // Installs the feature entry points; the bars among them move into the tools row.
-    void setExtensions(ShellExtensions extensions);
-    ShellExtensions& extensions() { return m_ext; }
+    // Features take part in the life of the tabs and run the commands that are theirs (see
+    // shell_feature.h). A feature registers itself, stays owned by whoever made it, and
+    // removes itself before it goes; its bars move into the tools row.
+    void addFeature(ShellFeature& feature);
+    void removeFeature(ShellFeature& feature);
+    // The registered feature of this type, or null.
+    template <typename T>
+    T* feature() const
+    {
+        for (ShellFeature* f : m_features)
+            if (auto* found = dynamic_cast<T*>(f))
+                return found;
+        return nullptr;
+    }
 
     // Documents and tabs.
     void openPaths(const QStringList& paths);
@@ -93,13 +86,17 @@ public:
     void closeActiveTab();
     void nextTab();
     void previousTab();
-    int tabCount() const { return static_cast<int>(m_tabs.size()); }
-    int activeIndex() const { return m_active; }
-    DocumentTab* activeTab() const;
-    DocumentTab& tab(int index) const { return *m_tabs.at(index); }
-    // The live state of the active tab, or the record of a background tab.
-    TabState& stateOf(int index);
-    TabState& live() { return m_live; }
+    const TabManager& tabs() const { return m_tabs; }
+    int tabCount() const { return m_tabs.count(); }
+    int activeIndex() const { return m_tabs.activeIndex(); }
+    DocumentTab* activeTab() const { return m_tabs.active(); }
+    DocumentTab& tab(int index) const { return m_tabs.at(index); }
+    // The open tab with this id, or null once it was closed; its index, or -1.
+    DocumentTab* tabById(TabId id) const { return m_tabs.byId(id); }
+    int indexOf(TabId id) const { return m_tabs.indexOf(id); }
+    // The state of the active tab (its own record), or the empty state when no tab is open.
+    TabState& live() { return m_tabs.activeState(); }
+    const TabState& live() const { return m_tabs.activeState(); }
 
     // Commands.
     void switchView(ViewMode mode);
@@ -122,8 +119,16 @@ public:
 
     void updateCommands();
     void renderActiveView();
+    // Tells every feature that the active document changed (a commit, undo or redo).
+    void notifyAfterEdit();
     void showToast(const QString& text, ToastKind kind);
-    bool confirm(const QString& title, const QString& text, const QString& confirmLabel);
+    // Asks `question` about tab `id` and returns at once. `answered` runs with the tab and the
+    // answer once the user has answered, and not at all when the tab was closed meanwhile. Every
+    // question that concerns a tab goes through here.
+    void askAboutTab(TabId id, const Question& question, std::function<void(DocumentTab& tab, bool yes)> answered);
+    // Asks and waits for the answer (the window's close request and the gateway's size check
+    // must answer before they return).
+    bool confirmAndWait(const Question& question);
     bool confirmOversize(const QString& fileName, std::uint64_t size);
 
     // Parts, for the other shell parts and for tests.
@@ -139,6 +144,9 @@ public:
     QWidget* busyRow() const { return m_busyRow; }
     ToastStack& toasts() { return *m_toasts; }
     DocumentGateway& gateway() { return *m_gateway; }
+    // Whether an API key is stored (cached), and the model completion gateway.
+    KeyState& keyState() { return *m_keyState; }
+    CompletionGateway& completionGateway() { return *m_completion; }
     DocumentLoader& loader() { return *m_loader; }
     Theme theme() const { return m_theme; }
     QString titleText() const;
@@ -168,8 +176,21 @@ private:
     void showActiveTab(bool render = true);
     void resetToEmpty();
     void buildViews(DocumentTab& tab);
-    int findTab(const QString& absPath) const;
+    void removeTab(int index);
+    void replaceErrorTab(int index, std::unique_ptr<DocumentTab> tab);
     void setBarsOpen(bool search, bool query);
+    QWidget* barWidget(ShellBar which) const;
+    // Calls f(feature) for every registered feature; a feature may remove itself meanwhile.
+    template <typename F>
+    void forEachFeature(F&& f)
+    {
+        const std::vector<ShellFeature*> features = m_features;
+        for (ShellFeature* feature : features)
+            if (std::find(m_features.begin(), m_features.end(), feature) != m_features.end())
+                f(*feature);
+    }
+    void runFeatureCommand(ShellCommand command);
+    void enterActiveState();
     void updateToolsRow();
     // Commands (shell_commands.cpp).
     bool hasDocument() const;
@@ -183,7 +204,7 @@ private:
     std::unique_ptr<QSettings> m_settings;
     FileDialogs m_dialogs;
     Theme m_theme = Theme::Light;
-    ShellExtensions m_ext;
+    std::vector<ShellFeature*> m_features;
 
     QWidget* m_root = nullptr;
     ShellToolbar* m_toolbar = nullptr;
@@ -201,11 +222,13 @@ private:
     QPointer<QWidget> m_helpDialog;
     QPointer<QWidget> m_aboutDialog;
 
+    std::unique_ptr<SettingsKeyStore> m_settingsKeyStore;
+    std::unique_ptr<HostKeyStore> m_hostKeyStore;
+    std::unique_ptr<KeyState> m_keyState; // after the stores: it goes first
+    std::unique_ptr<CompletionGateway> m_completion;
     std::unique_ptr<DocumentGateway> m_gateway;
     std::unique_ptr<DocumentLoader> m_loader;
-    std::vector<std::unique_ptr<DocumentTab>> m_tabs;
-    int m_active = -1;
-    TabState m_live;
+    TabManager m_tabs;
     TitleSetter m_titleSetter;
     bool m_menuInstalled = false;
 };

@@ -2,29 +2,32 @@
 
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zendrel {
 
-ConfirmDialog::ConfirmDialog(QWidget* window, const QString& title, const QString& text, const QString& confirmLabel)
+ConfirmDialog::ConfirmDialog(QWidget* window, const Question& question)
     : OverlayPanel(window)
-    , m_confirm(new QPushButton(confirmLabel))
+    , m_confirm(new QPushButton(question.confirmLabel))
     , m_cancel(new QPushButton(QStringLiteral("Cancel")))
 {
     setObjectName(QStringLiteral("confirmDialog"));
-    auto* heading = new QLabel(title);
+    auto* heading = new QLabel(question.title);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
-    auto* body = new QLabel(text);
+    auto* body = new QLabel(question.text);
     body->setObjectName(QStringLiteral("dialogText"));
     body->setWordWrap(true);
     body->setTextFormat(Qt::PlainText);
     body->setMinimumWidth(340);
     body->setMaximumWidth(460);
     m_confirm->setProperty("primary", true);
+    m_confirm->setProperty("destructive", question.destructive);
     m_confirm->setAutoDefault(true); // Enter on the focused button confirms
     m_cancel->setAutoDefault(true);
     auto* buttons = new QHBoxLayout;
@@ -34,9 +37,19 @@ ConfirmDialog::ConfirmDialog(QWidget* window, const QString& title, const QStrin
     boxLayout()->addWidget(heading);
     boxLayout()->addWidget(body);
     boxLayout()->addLayout(buttons);
+    setInitialFocus(m_confirm);
     connect(m_confirm, &QPushButton::clicked, this, [this] { answer(true); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { answer(false); });
     connect(this, &OverlayPanel::outsideClicked, this, [this] { answer(false); });
+}
+
+void ConfirmDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        answer(false);
+        return;
+    }
+    OverlayPanel::keyPressEvent(event);
 }
 
 void ConfirmDialog::answer(bool yes)
@@ -44,13 +57,25 @@ void ConfirmDialog::answer(bool yes)
     if (m_answered)
         return;
     m_answered = true;
-    emit answered(yes);
     close();
+    emit answered(yes);
 }
 
-bool ConfirmDialog::ask(QWidget* window, const QString& title, const QString& text, const QString& confirmLabel)
+ConfirmDialog* ConfirmDialog::ask(QWidget* window, const Question& question, std::function<void(bool)> answered)
 {
-    QPointer<ConfirmDialog> dialog = new ConfirmDialog(window, title, text, confirmLabel);
+    auto* dialog = new ConfirmDialog(window, question);
+    // Queued, so the caller's frame and the click that answered have both ended when it runs.
+    connect(dialog, &ConfirmDialog::answered, window, [answered = std::move(answered)](bool yes) {
+        if (answered)
+            answered(yes);
+    }, Qt::QueuedConnection);
+    dialog->open();
+    return dialog;
+}
+
+bool ConfirmDialog::askAndWait(QWidget* window, const Question& question)
+{
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(window, question);
     bool result = false;
     QEventLoop loop;
     connect(dialog, &ConfirmDialog::answered, &loop, [&](bool yes) {
@@ -58,9 +83,7 @@ bool ConfirmDialog::ask(QWidget* window, const QString& title, const QString& te
         loop.quit();
     });
     connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
-    dialog->show();
-    dialog->raise();
-    dialog->confirmButton()->setFocus(Qt::OtherFocusReason);
+    dialog->open();
     loop.exec(QEventLoop::DialogExec);
     return result;
 }

@@ -38,6 +38,7 @@ DocumentLoader::DocumentLoader(DocumentGateway& gateway, Handlers handlers, QObj
 DocumentLoader::~DocumentLoader()
 {
     // The parser owns nothing of ours; its queued reply dies with this object.
+    m_cancel = true;
     if (m_parser.joinable())
         m_parser.join();
 }
@@ -87,7 +88,8 @@ void DocumentLoader::nextRequest()
             if (!path)
                 continue; // the dialog was cancelled
         }
-        emit progress(QStringLiteral("Opening %1\u2026").arg(fileNameOfPath(*path)));
+        m_currentName = fileNameOfPath(*path);
+        emit progress(QStringLiteral("Opening %1\u2026").arg(m_currentName));
         m_gateway.openPathAsync(*path, this, [this](DocumentGateway::OpenResult result) { onLoaded(std::move(result)); });
         return;
     }
@@ -97,7 +99,7 @@ void DocumentLoader::nextRequest()
 void DocumentLoader::onLoaded(DocumentGateway::OpenResult result)
 {
     if (!result.ok()) {
-        failBatch(result.error());
+        failBatch(m_currentName, result.error());
         return;
     }
     std::optional<DocumentRecord>& record = result.value();
@@ -129,7 +131,7 @@ void DocumentLoader::startParse(DocumentRecord record)
         };
         auto outcome = std::make_shared<Outcome>();
         try {
-            outcome->parsed = readDocument(record.name.toStdString(), record.text);
+            outcome->parsed = readDocument(record.name.toStdString(), record.text, &m_cancel);
             if (outcome->parsed.failure) // out of memory: what was built is freed already
                 outcome->failure = QString::fromStdString(*outcome->parsed.failure);
         } catch (const std::bad_alloc&) {
@@ -150,23 +152,28 @@ void DocumentLoader::startParse(DocumentRecord record)
 void DocumentLoader::onParsed(DocumentRecord record, ReadResult parsed, std::optional<QString> failure)
 {
     if (failure) {
-        failBatch(*failure);
+        failBatch(record.name, *failure);
         return;
     }
     const QString name = record.name;
     try {
         m_handlers.openParsed(std::move(record), std::move(parsed));
     } catch (const std::bad_alloc&) {
-        failBatch(notEnoughMemory(name));
+        failBatch(name, notEnoughMemory(name));
         return;
     }
     nextRequest();
 }
 
-void DocumentLoader::failBatch(const QString& message)
+void DocumentLoader::failBatch(const QString& fileName, const QString& message)
 {
     m_current.clear();
-    m_handlers.failed(QStringLiteral("Open failed: %1").arg(message));
+    // A message that names the file already ("Not enough memory to open {name}") is not
+    // prefixed with the name again.
+    if (message.endsWith(fileName))
+        m_handlers.failed(QStringLiteral("Open failed: %1").arg(message));
+    else
+        m_handlers.failed(QStringLiteral("Open failed: %1: %2").arg(fileName, message));
     finishBatch();
 }
 

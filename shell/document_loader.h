@@ -1,7 +1,8 @@
 #pragma once
 // Opens batches of file requests one after the other, in order: reading runs in the gateway's
 // worker and parsing in a thread of its own, so the window keeps repainting, and each request
-// finishes before the next starts. A failure ends its batch.
+// finishes before the next starts. A failure ends its batch. A parse still running when the
+// loader goes is cancelled, so quitting never waits for a large file.
 
 #include "core/read_document.h"
 #include "host/document_gateway.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -34,6 +36,7 @@ public:
     };
 
     DocumentLoader(DocumentGateway& gateway, Handlers handlers, QObject* parent = nullptr);
+    // Cancels the parse in flight and waits for its thread, which stops within a value.
     ~DocumentLoader() override;
 
     // Queues one batch of paths; an empty list does nothing.
@@ -60,7 +63,9 @@ private:
     void onLoaded(DocumentGateway::OpenResult result);
     void startParse(DocumentRecord record);
     void onParsed(DocumentRecord record, ReadResult parsed, std::optional<QString> failure);
-    void failBatch(const QString& message);
+    // Ends the batch with "Open failed: {file name}: {message}" ("Open failed: {message}" when the
+    // message names the file).
+    void failBatch(const QString& fileName, const QString& message);
     void finishBatch();
 
     DocumentGateway& m_gateway;
@@ -68,7 +73,9 @@ private:
     std::deque<Batch> m_batches;
     Batch m_current;
     bool m_running = false;
+    QString m_currentName; // the file name of the request being loaded
     std::thread m_parser;
+    std::atomic<bool> m_cancel{false};
 };
 
 // "{size}" of a byte count for progress texts: KB, MB or GB with one decimal.

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,8 +69,15 @@ struct TabState {
     bool validateBarOpen = false;
 };
 
+// Names a tab for its whole life; never reused, so an answer that arrives late finds its tab
+// again, or finds that it is gone.
+using TabId = std::uint64_t;
+
 struct DocumentTab : TabState {
+    TabId id = 0;
     QString absPath; // empty when the document has no path
+    // absPath with links and "." / ".." resolved: two spellings of one file find one tab.
+    QString canonicalPath;
     DocumentRecord doc;
     QString fileName;
     // Held by pointer so the journal's reference to the store stays valid.

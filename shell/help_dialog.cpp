@@ -154,13 +154,4 @@ HelpDialog::HelpDialog(QWidget* window)
     addCloseRow(m_close);
 }
 
-void HelpDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    OverlayPanel::keyPressEvent(event);
-}
-
 } // namespace zendrel

@@ -19,9 +19,6 @@ public:
     static QString bodyHtml();
     static QString queryExamplesHtml();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QPushButton* m_close;
 };

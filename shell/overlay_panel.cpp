@@ -1,20 +1,26 @@
 #include "shell/overlay_panel.h"
 
-#include <QPushButton>
-
-#include <QLabel>
-
-#include <QHBoxLayout>
-
 #include "shell/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zendrel {
+
+namespace {
+
+// Layers opened later lie on top; the counter orders them.
+quint64 g_openedLayers = 0;
+
+} // namespace
 
 OverlayPanel::OverlayPanel(QWidget* window)
     : QWidget(window)
@@ -32,14 +38,79 @@ OverlayPanel::OverlayPanel(QWidget* window)
     grid->addWidget(m_box, 0, 0, Qt::AlignCenter);
     setGeometry(window->rect());
     window->installEventFilter(this);
+    qApp->installEventFilter(this);
     raise();
+}
+
+OverlayPanel::~OverlayPanel()
+{
+    qApp->removeEventFilter(this);
+}
+
+void OverlayPanel::open()
+{
+    m_order = ++g_openedLayers;
+    show();
+    raise();
+    if (m_initialFocus)
+        m_initialFocus->setFocus(Qt::OtherFocusReason);
+}
+
+bool OverlayPanel::isTopmost() const
+{
+    if (!parentWidget())
+        return true;
+    for (const OverlayPanel* other : parentWidget()->findChildren<OverlayPanel*>(Qt::FindDirectChildrenOnly))
+        if (other != this && other->isVisible() && other->m_order > m_order)
+            return false;
+    return true;
+}
+
+QList<QWidget*> OverlayPanel::focusChain() const
+{
+    QList<QWidget*> chain;
+    for (QWidget* w : m_box->findChildren<QWidget*>())
+        if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain.append(w);
+    return chain;
+}
+
+bool OverlayPanel::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab cycle through the box's controls and never leave it.
+    const QList<QWidget*> chain = focusChain();
+    if (chain.isEmpty())
+        return true;
+    qsizetype at = chain.indexOf(QApplication::focusWidget());
+    at = at < 0 ? 0 : (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain[at]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool OverlayPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    // Something under the layer took the focus (a tab switch, an editor): take it back.
+    if (event->type() == QEvent::FocusIn && isVisible() && isTopmost()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget != this && !isAncestorOf(widget) && widget->window() == window()) {
+            const QList<QWidget*> chain = focusChain();
+            QWidget* target = m_initialFocus ? m_initialFocus.data() : (chain.isEmpty() ? nullptr : chain.first());
+            if (target)
+                QMetaObject::invokeMethod(target, [target] { target->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void OverlayPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (m_closesOnEscape && event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void OverlayPanel::paintEvent(QPaintEvent*)
@@ -71,6 +142,8 @@ void OverlayPanel::addCloseRow(QPushButton* close)
     buttons->addStretch();
     buttons->addWidget(close);
     m_boxLayout->addLayout(buttons);
+    m_closesOnEscape = true;
+    setInitialFocus(close);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(this, &OverlayPanel::outsideClicked, this, &QWidget::close);
 }

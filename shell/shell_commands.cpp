@@ -58,12 +58,12 @@ QString ApplicationShell::titleText() const
 
 void ApplicationShell::updateCommands()
 {
-    if (m_active >= 0 && m_live.searchResult.has_value())
-        m_live.searchBar.count = matchCountText(m_live.searchResult, std::nullopt);
+    if (activeIndex() >= 0 && live().searchResult.has_value())
+        live().searchBar.count = matchCountText(live().searchResult, std::nullopt);
     else
-        m_live.searchBar.count.clear();
-    if (m_active >= 0 && m_live.queryResult.has_value())
-        m_live.queryBar.count = matchCountText(std::nullopt, m_live.queryResult);
+        live().searchBar.count.clear();
+    if (activeIndex() >= 0 && live().queryResult.has_value())
+        live().queryBar.count = matchCountText(std::nullopt, live().queryResult);
     updateToolbar();
     updateStatus();
     updateTabStrip();
@@ -77,12 +77,12 @@ void ApplicationShell::updateToolbar()
 {
     const DocumentTab* tab = activeTab();
     const bool doc = hasDocument();
-    const bool notFlat = doc && m_live.viewMode != ViewMode::Flat;
+    const bool notFlat = doc && live().viewMode != ViewMode::Flat;
     const auto set = [this](ToolbarButton which, bool enabled) { m_toolbar->button(which)->setEnabled(enabled); };
     const auto press = [this](ToolbarButton which, bool pressed) { m_toolbar->button(which)->setChecked(pressed); };
     set(ToolbarButton::Open, true);
-    set(ToolbarButton::Save, doc && tab->isDirty() && !m_live.saving);
-    m_toolbar->button(ToolbarButton::Save)->setText(doc && m_live.saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
+    set(ToolbarButton::Save, doc && tab->isDirty() && !live().saving);
+    m_toolbar->button(ToolbarButton::Save)->setText(doc && live().saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
     set(ToolbarButton::Undo, doc && tab->journal->canUndo());
     set(ToolbarButton::Redo, doc && tab->journal->canRedo());
     set(ToolbarButton::ExpandAll, notFlat);
@@ -96,13 +96,13 @@ void ApplicationShell::updateToolbar()
     set(ToolbarButton::Flat, doc);
     set(ToolbarButton::Help, true);
     set(ToolbarButton::Theme, true);
-    press(ToolbarButton::Search, m_live.searchBar.open);
-    press(ToolbarButton::Query, m_live.queryBar.open);
-    press(ToolbarButton::Grid, doc && m_live.viewMode == ViewMode::Grid);
-    press(ToolbarButton::Tree, doc && m_live.viewMode == ViewMode::Tree);
-    press(ToolbarButton::Flat, doc && m_live.viewMode == ViewMode::Flat);
+    press(ToolbarButton::Search, live().searchBar.open);
+    press(ToolbarButton::Query, live().queryBar.open);
+    press(ToolbarButton::Grid, doc && live().viewMode == ViewMode::Grid);
+    press(ToolbarButton::Tree, doc && live().viewMode == ViewMode::Tree);
+    press(ToolbarButton::Flat, doc && live().viewMode == ViewMode::Flat);
     m_toolbar->button(ToolbarButton::Theme)->setText(themeGlyph(m_theme));
-    m_toolbar->fileLabel()->setText(tab ? tab->fileName : QStringLiteral("No file open"));
+    m_toolbar->fileLabel()->setFullText(tab ? tab->fileName : QStringLiteral("No file open"));
     m_toolbar->dirtyDot()->setVisible(tab && tab->isDirty());
 }
 
@@ -114,16 +114,16 @@ void ApplicationShell::updateStatus()
         return;
     }
     m_status->setFields(QString::fromStdString(tab->grid.statusInfo), qstringFromWtf8(tab->grid.statusPath),
-                        matchCountText(m_live.searchResult, m_live.queryResult));
+                        matchCountText(live().searchResult, live().queryResult));
 }
 
 void ApplicationShell::updateTabStrip()
 {
     std::vector<TabStripEntry> entries;
-    entries.reserve(m_tabs.size());
+    entries.reserve(std::size_t(tabCount()));
     for (const auto& tab : m_tabs)
         entries.push_back({tab->fileName, tab->absPath.isEmpty() ? tab->fileName : tab->absPath, tab->isDirty()});
-    m_tabStrip->setEntries(entries, m_active);
+    m_tabStrip->setEntries(entries, activeIndex());
     m_tabStrip->setVisible(!m_tabs.empty());
 }
 
@@ -131,7 +131,7 @@ void ApplicationShell::renderActiveView()
 {
     if (!hasDocument())
         return;
-    if (m_live.viewMode == ViewMode::Grid)
+    if (live().viewMode == ViewMode::Grid)
         if (GridView* grid = activeGridView())
             grid->render();
 }
@@ -139,42 +139,39 @@ void ApplicationShell::renderActiveView()
 void ApplicationShell::switchView(ViewMode mode)
 {
     DocumentTab* tab = activeTab();
-    if (!hasDocument() || m_live.viewMode == mode)
+    if (!hasDocument() || live().viewMode == mode)
         return;
-    m_live.viewMode = mode;
-    m_live.currentMatch = -1;
-    m_live.currentMatchPk.reset();
+    live().viewMode = mode;
+    live().currentMatch = -1;
+    live().currentMatchPk.reset();
     static_cast<QStackedWidget*>(tab->page.data())->setCurrentIndex(static_cast<int>(mode));
-    if (m_ext.restoreBars)
-        m_ext.restoreBars(m_live, mode != ViewMode::Tree);
+    forEachFeature([&](ShellFeature& f) { f.enteredTab(live(), mode != ViewMode::Tree); });
     renderActiveView();
     updateCommands();
 }
 
 void ApplicationShell::find()
 {
-    if (hasDocument() && m_live.viewMode == ViewMode::Tree)
+    if (hasDocument() && live().viewMode == ViewMode::Tree)
         switchView(ViewMode::Grid);
     setBarsOpen(true, false);
-    if (m_ext.focusSearchBar)
-        m_ext.focusSearchBar();
+    runFeatureCommand(ShellCommand::FocusSearchBar);
     updateCommands();
 }
 
 void ApplicationShell::structuralQuery()
 {
-    if (hasDocument() && m_live.viewMode == ViewMode::Tree)
+    if (hasDocument() && live().viewMode == ViewMode::Tree)
         switchView(ViewMode::Grid);
     setBarsOpen(false, true);
-    if (m_ext.focusQueryBar)
-        m_ext.focusQueryBar();
+    runFeatureCommand(ShellCommand::FocusQueryBar);
     updateCommands();
 }
 
 void ApplicationShell::toggleSearch()
 {
-    if (m_live.searchBar.open) {
-        setBarsOpen(false, m_live.queryBar.open);
+    if (live().searchBar.open) {
+        setBarsOpen(false, live().queryBar.open);
         updateCommands();
     } else {
         find();
@@ -183,8 +180,8 @@ void ApplicationShell::toggleSearch()
 
 void ApplicationShell::toggleQuery()
 {
-    if (m_live.queryBar.open) {
-        setBarsOpen(m_live.searchBar.open, false);
+    if (live().queryBar.open) {
+        setBarsOpen(live().searchBar.open, false);
         updateCommands();
     } else {
         structuralQuery();
@@ -194,34 +191,43 @@ void ApplicationShell::toggleQuery()
 void ApplicationShell::expandAll(bool fromMenu)
 {
     DocumentTab* tab = activeTab();
-    if (!hasDocument() || (!fromMenu && m_live.viewMode == ViewMode::Flat))
+    if (!hasDocument() || (!fromMenu && live().viewMode == ViewMode::Flat))
         return;
-    if (m_live.viewMode == ViewMode::Tree) {
-        const DocumentStore& store = *tab->store;
-        if (descendantCount(store, store.root(), kExpandAllThreshold) > kExpandAllThreshold
-            && !confirm(QStringLiteral("Expand all?"),
-                        QStringLiteral("This will create more than %1 rows and may be slow.")
-                            .arg(QLocale().toString(static_cast<qulonglong>(kExpandAllThreshold))),
-                        QStringLiteral("Expand anyway")))
-            return;
-        const std::size_t closed = fullExpansion(store, store.root(), Path{}, tab->treeState);
-        tab->grid.statusInfo = expandAllNotice(closed, ShellLocale());
-        renderActiveView();
-    } else if (GridView* grid = activeGridView()) {
-        grid->expandAll();
+    if (live().viewMode != ViewMode::Tree) {
+        if (GridView* grid = activeGridView())
+            grid->expandAll();
+        updateCommands();
+        return;
     }
-    updateCommands();
+    const auto expandTree = [this](DocumentTab& target) {
+        const DocumentStore& store = *target.store;
+        const std::size_t closed = fullExpansion(store, Path{}, target.treeState);
+        target.grid.statusInfo = expandAllNotice(closed, ShellLocale());
+        if (&target == activeTab())
+            renderActiveView();
+        updateCommands();
+    };
+    const DocumentStore& store = *tab->store;
+    if (descendantCount(store, store.root(), kExpandAllThreshold) <= kExpandAllThreshold) {
+        expandTree(*tab);
+        return;
+    }
+    const Question question{QStringLiteral("Expand all?"), QString::fromStdString(expandAllQuestionText(ShellLocale())),
+                           QStringLiteral("Expand anyway")};
+    askAboutTab(tab->id, question, [expandTree](DocumentTab& target, bool yes) {
+        if (yes)
+            expandTree(target);
+    });
 }
 
 void ApplicationShell::collapseAll()
 {
     DocumentTab* tab = activeTab();
-    if (!hasDocument() || m_live.viewMode == ViewMode::Flat)
+    if (!hasDocument() || live().viewMode == ViewMode::Flat)
         return;
-    if (m_live.viewMode == ViewMode::Tree) {
+    if (live().viewMode == ViewMode::Tree) {
         tab->grid.statusInfo.clear();
-        tab->treeState.expanded.clear();
-        tab->treeState.expandedChunks.clear();
+        collapseAllOf(tab->treeState);
         renderActiveView();
     } else if (GridView* grid = activeGridView()) {
         grid->collapseAll();
@@ -234,8 +240,7 @@ void ApplicationShell::undo()
     DocumentTab* tab = activeTab();
     if (!hasDocument() || !tab->journal->undo())
         return;
-    if (m_ext.afterEdit)
-        m_ext.afterEdit();
+    notifyAfterEdit();
     renderActiveView();
     updateCommands();
 }
@@ -245,34 +250,42 @@ void ApplicationShell::redo()
     DocumentTab* tab = activeTab();
     if (!hasDocument() || !tab->journal->redo())
         return;
-    if (m_ext.afterEdit)
-        m_ext.afterEdit();
+    notifyAfterEdit();
     renderActiveView();
     updateCommands();
 }
 
 void ApplicationShell::save()
 {
-    if (m_ext.save)
-        m_ext.save();
+    runFeatureCommand(ShellCommand::Save);
 }
 
 void ApplicationShell::saveAs()
 {
-    if (m_ext.saveAs)
-        m_ext.saveAs();
+    runFeatureCommand(ShellCommand::SaveAs);
 }
 
 void ApplicationShell::explain()
 {
-    if (m_ext.explain)
-        m_ext.explain();
+    runFeatureCommand(ShellCommand::Explain);
 }
 
 void ApplicationShell::validate()
 {
-    if (hasDocument() && m_ext.validate)
-        m_ext.validate();
+    if (hasDocument())
+        runFeatureCommand(ShellCommand::Validate);
+}
+
+void ApplicationShell::notifyAfterEdit()
+{
+    forEachFeature([](ShellFeature& f) { f.afterEdit(); });
+}
+
+void ApplicationShell::runFeatureCommand(ShellCommand command)
+{
+    for (ShellFeature* feature : std::vector<ShellFeature*>(m_features))
+        if (feature->runCommand(command))
+            return;
 }
 
 bool ApplicationShell::handleWindowKey(QKeyEvent* event)

@@ -52,28 +52,6 @@ void ApplicationShell::pickAndOpen()
     m_loader->pickAndOpen();
 }
 
-int ApplicationShell::findTab(const QString& absPath) const
-{
-    if (absPath.isEmpty())
-        return -1;
-    for (int i = 0; i < tabCount(); ++i)
-        if (m_tabs[i]->absPath == absPath)
-            return i;
-    return -1;
-}
-
-DocumentTab* ApplicationShell::activeTab() const
-{
-    return m_active >= 0 ? m_tabs[m_active].get() : nullptr;
-}
-
-TabState& ApplicationShell::stateOf(int index)
-{
-    if (index == m_active)
-        return m_live;
-    return *m_tabs.at(index);
-}
-
 GridView* ApplicationShell::activeGridView() const
 {
     const DocumentTab* tab = activeTab();
@@ -82,28 +60,48 @@ GridView* ApplicationShell::activeGridView() const
 
 void ApplicationShell::openRecord(DocumentRecord record, ReadResult parsed)
 {
-    if (const int open = findTab(record.absPath); open >= 0) {
+    if (const int open = m_tabs.findDocument(record.absPath); open >= 0) {
         focusTab(open);
         return;
     }
-    leaveActiveTab();
     auto tab = std::make_unique<DocumentTab>();
+    tab->id = m_tabs.nextId();
     tab->absPath = record.absPath;
+    tab->canonicalPath = canonicalFilePath(record.absPath);
     tab->fileName = record.name;
     tab->doc = std::move(record);
     if (parsed.store) {
         tab->store = std::make_unique<DocumentStore>(std::move(*parsed.store));
         tab->journal = std::make_unique<EditJournal>(*tab->store);
-        budgetedExpansion(*tab->store, tab->store->root(), Path{}, tab->grid.view);
+        budgetedExpansion(*tab->store, tab->store->root(), tab->grid.view);
         buildViews(*tab);
     } else {
         tab->parseError = TabParseError{tab->fileName, parsed.error.value_or(ParseError{})};
     }
-    m_tabs.push_back(std::move(tab));
-    loadTab(tabCount() - 1);
-    if (m_ext.tabCreated)
-        m_ext.tabCreated(m_active);
+    if (const int stale = m_tabs.findAny(tab->canonicalPath); stale >= 0) {
+        replaceErrorTab(stale, std::move(tab));
+        return;
+    }
+    leaveActiveTab();
+    DocumentTab& created = *tab;
+    loadTab(m_tabs.append(std::move(tab)));
+    forEachFeature([&](ShellFeature& f) { f.tabCreated(created); });
     showActiveTab(false); // a new grid view has just rendered itself
+    emit tabsChanged();
+}
+
+void ApplicationShell::replaceErrorTab(int index, std::unique_ptr<DocumentTab> tab)
+{
+    // The file read again takes the error tab's place in the strip.
+    leaveActiveTab();
+    forEachFeature([&](ShellFeature& f) { f.tabClosing(m_tabs.at(index)); });
+    DocumentTab& created = *tab;
+    std::unique_ptr<DocumentTab> stale = m_tabs.replace(index, std::move(tab));
+    delete stale->page.data(); // an error tab has no views; should it ever, they go first
+    stale.reset();
+    loadTab(index);
+    forEachFeature([&](ShellFeature& f) { f.tabCreated(created); });
+    showActiveTab();
     emit tabsChanged();
 }
 
@@ -118,8 +116,12 @@ void ApplicationShell::buildViews(DocumentTab& tab)
     grid->setFileName(tab.fileName);
     grid->setDocument(tab.store.get(), &tab.grid);
     grid->refreshCommands = [this] { updateCommands(); };
-    grid->confirm = [this](const QString& title, const QString& text, const QString& label) {
-        return confirm(title, text, label);
+    grid->ask = [this, id = tab.id](const QString& title, const QString& text, const QString& label,
+                                    std::function<void()> proceed) {
+        askAboutTab(id, Question{title, text, label}, [proceed = std::move(proceed)](DocumentTab&, bool yes) {
+            if (yes)
+                proceed();
+        });
     };
     tab.gridView = grid;
     tab.treeView = pendingViewPage(QStringLiteral("tree"));
@@ -133,26 +135,22 @@ void ApplicationShell::buildViews(DocumentTab& tab)
 
 void ApplicationShell::leaveActiveTab()
 {
-    if (m_active < 0)
+    DocumentTab* tab = activeTab();
+    if (!tab)
         return;
-    if (m_ext.closeOverlays)
-        m_ext.closeOverlays();
-    if (m_ext.cancelRuns)
-        m_ext.cancelRuns();
-    if (m_ext.writeBarStates)
-        m_ext.writeBarStates(m_live);
-    static_cast<TabState&>(*m_tabs[m_active]) = m_live;
+    forEachFeature([](ShellFeature& f) { f.closeOverlays(); });
+    forEachFeature([](ShellFeature& f) { f.cancelRuns(); });
+    forEachFeature([&](ShellFeature& f) { f.leavingTab(*tab); });
 }
 
 void ApplicationShell::loadTab(int index)
 {
-    m_active = index;
-    m_live = static_cast<const TabState&>(*m_tabs[index]);
+    m_tabs.setActive(index);
 }
 
 void ApplicationShell::focusTab(int index)
 {
-    if (index == m_active || index < 0 || index >= tabCount())
+    if (index == activeIndex() || index < 0 || index >= tabCount())
         return;
     leaveActiveTab();
     loadTab(index);
@@ -170,12 +168,10 @@ void ApplicationShell::showActiveTab(bool render)
         m_content->setCurrentWidget(m_errorPanel);
     } else {
         auto* page = static_cast<QStackedWidget*>(tab->page.data());
-        page->setCurrentIndex(viewIndex(m_live.viewMode));
+        page->setCurrentIndex(viewIndex(live().viewMode));
         m_content->setCurrentWidget(page);
     }
-    if (m_ext.restoreBars)
-        m_ext.restoreBars(m_live, m_live.viewMode != ViewMode::Tree);
-    setBarsOpen(m_live.searchBar.open, m_live.queryBar.open);
+    enterActiveState();
     if (render)
         renderActiveView();
     updateCommands();
@@ -183,20 +179,37 @@ void ApplicationShell::showActiveTab(bool render)
 
 void ApplicationShell::setBarsOpen(bool search, bool query)
 {
-    m_live.searchBar.open = search;
-    m_live.queryBar.open = query;
-    if (m_ext.searchBar)
-        m_ext.searchBar->setVisible(search);
-    if (m_ext.queryBar)
-        m_ext.queryBar->setVisible(query);
-    if (m_ext.validateBar)
-        m_ext.validateBar->setVisible(m_live.validateBarOpen);
+    TabState& state = live();
+    state.searchBar.open = search;
+    state.queryBar.open = query;
+    if (QWidget* bar = barWidget(ShellBar::Search))
+        bar->setVisible(search);
+    if (QWidget* bar = barWidget(ShellBar::Query))
+        bar->setVisible(query);
+    if (QWidget* bar = barWidget(ShellBar::Validate))
+        bar->setVisible(state.validateBarOpen);
     updateToolsRow();
+}
+
+QWidget* ApplicationShell::barWidget(ShellBar which) const
+{
+    for (ShellFeature* feature : m_features)
+        if (QWidget* bar = feature->bar(which))
+            return bar;
+    return nullptr;
+}
+
+void ApplicationShell::enterActiveState()
+{
+    const TabState& state = live();
+    forEachFeature([&](ShellFeature& f) { f.enteredTab(state, state.viewMode != ViewMode::Tree); });
+    setBarsOpen(state.searchBar.open, state.queryBar.open);
 }
 
 void ApplicationShell::updateToolsRow()
 {
-    const bool any = m_live.searchBar.open || m_live.queryBar.open || m_live.validateBarOpen;
+    const TabState& state = live();
+    const bool any = state.searchBar.open || state.queryBar.open || state.validateBarOpen;
     m_toolsRow->setVisible(any);
 }
 
@@ -204,29 +217,30 @@ void ApplicationShell::closeTab(int index)
 {
     if (index < 0 || index >= tabCount())
         return;
-    const DocumentTab* closing = m_tabs[index].get();
-    if (closing->isDirty()) {
-        if (!confirm(QStringLiteral("Discard unsaved changes?"), discardOneText(closing->fileName),
-                     QStringLiteral("Discard")))
-            return;
-        // Other events ran while the dialog was open; find the tab again.
-        const auto it = std::find_if(m_tabs.begin(), m_tabs.end(), [closing](const auto& t) { return t.get() == closing; });
-        if (it == m_tabs.end())
-            return;
-        index = static_cast<int>(it - m_tabs.begin());
+    const DocumentTab& closing = m_tabs.at(index);
+    if (!closing.isDirty()) {
+        removeTab(index);
+        return;
     }
-    if (m_ext.tabClosing)
-        m_ext.tabClosing(index);
-    const bool wasActive = index == m_active;
+    const Question question{QStringLiteral("Discard unsaved changes?"), discardOneText(closing.fileName),
+                           QStringLiteral("Discard"), /*destructive=*/true};
+    askAboutTab(closing.id, question, [this](DocumentTab& tab, bool yes) {
+        if (yes)
+            removeTab(indexOf(tab.id));
+    });
+}
+
+void ApplicationShell::removeTab(int index)
+{
+    const bool wasActive = index == activeIndex();
     if (wasActive) {
-        if (m_ext.closeOverlays)
-            m_ext.closeOverlays();
-        if (m_ext.cancelRuns)
-            m_ext.cancelRuns();
+        forEachFeature([](ShellFeature& f) { f.closeOverlays(); });
+        forEachFeature([](ShellFeature& f) { f.cancelRuns(); });
     }
-    const std::optional<int> next = activeAfterClose(tabCount(), m_active, index);
-    std::unique_ptr<DocumentTab> removed = std::move(m_tabs[index]);
-    m_tabs.erase(m_tabs.begin() + index);
+    forEachFeature([&](ShellFeature& f) { f.tabClosing(m_tabs.at(index)); });
+    const std::optional<int> next = activeAfterClose(tabCount(), activeIndex(), index);
+    m_tabs.setActive(-1); // the record of the closing tab is no longer the live state
+    std::unique_ptr<DocumentTab> removed = m_tabs.take(index);
     delete removed->page.data(); // the views go before the store they draw
     removed.reset();
     if (!next) {
@@ -238,7 +252,7 @@ void ApplicationShell::closeTab(int index)
         loadTab(*next);
         showActiveTab();
     } else {
-        m_active = *next;
+        m_tabs.setActive(*next);
         updateCommands();
         updateToolsRow();
     }
@@ -247,52 +261,43 @@ void ApplicationShell::closeTab(int index)
 
 void ApplicationShell::resetToEmpty()
 {
-    m_active = -1;
-    m_live = TabState{};
-    if (m_ext.restoreBars)
-        m_ext.restoreBars(m_live, true);
-    setBarsOpen(false, false);
+    m_tabs.setActive(-1);
+    m_tabs.resetEmptyState();
+    enterActiveState();
     m_content->setCurrentWidget(m_emptyState);
     updateCommands();
 }
 
 void ApplicationShell::closeActiveTab()
 {
-    if (m_active >= 0)
-        closeTab(m_active);
+    if (activeIndex() >= 0)
+        closeTab(activeIndex());
 }
 
 void ApplicationShell::nextTab()
 {
-    if (const std::optional<int> next = nextTabIndex(tabCount(), m_active))
+    if (const std::optional<int> next = nextTabIndex(tabCount(), activeIndex()))
         focusTab(*next);
 }
 
 void ApplicationShell::previousTab()
 {
-    if (const std::optional<int> previous = previousTabIndex(tabCount(), m_active))
+    if (const std::optional<int> previous = previousTabIndex(tabCount(), activeIndex()))
         focusTab(*previous);
 }
 
 bool ApplicationShell::isDirty() const
 {
-    for (const auto& tab : m_tabs)
-        if (tab->isDirty())
-            return true;
-    return false;
+    return m_tabs.anyDirty();
 }
 
 bool ApplicationShell::confirmDiscard()
 {
-    std::vector<const DocumentTab*> dirty;
-    for (const auto& tab : m_tabs)
-        if (tab->isDirty())
-            dirty.push_back(tab.get());
-    if (dirty.empty())
+    const QStringList dirty = m_tabs.dirtyNames();
+    if (dirty.isEmpty())
         return true;
-    const QString text = dirty.size() == 1 ? discardOneText(dirty.front()->fileName)
-                                           : discardManyText(static_cast<int>(dirty.size()));
-    return confirm(QStringLiteral("Discard unsaved changes?"), text, QStringLiteral("Discard"));
+    const QString text = dirty.size() == 1 ? discardOneText(dirty.front()) : discardManyText(dirty);
+    return confirmAndWait({QStringLiteral("Discard unsaved changes?"), text, QStringLiteral("Discard"), true});
 }
 
 } // namespace zendrel

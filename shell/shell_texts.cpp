@@ -55,9 +55,15 @@ QString discardOneText(const QString& fileName)
     return QStringLiteral("%1 has unsaved edits.").arg(fileName);
 }
 
-QString discardManyText(int count)
+QString discardManyText(const QStringList& fileNames)
 {
-    return QStringLiteral("%1 files have unsaved changes.").arg(count);
+    constexpr qsizetype kNamed = 5;
+    QString text = QStringLiteral("%1 files have unsaved changes.").arg(fileNames.size());
+    for (qsizetype i = 0; i < std::min(kNamed, fileNames.size()); ++i)
+        text += QStringLiteral("\n\u2022 ") + (fileNames[i].isEmpty() ? QStringLiteral("untitled") : fileNames[i]);
+    if (fileNames.size() > kNamed)
+        text += QStringLiteral("\nand %1 more").arg(fileNames.size() - kNamed);
+    return text;
 }
 
 QString matchCountText(const std::optional<MatchSummary>& search, const std::optional<MatchSummary>& query,

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -28,9 +29,10 @@ QString titleText(const std::optional<QString>& activeFileName, bool dirty);
 std::uint64_t sizeInMegabytes(std::uint64_t bytes);
 QString oversizeText(const QString& fileName, std::uint64_t bytes);
 
-// "{fileName} has unsaved edits." or "{count} files have unsaved changes.".
+// "{fileName} has unsaved edits." or "{count} files have unsaved changes.", followed by the
+// names of the first five, one a line, and "and {n} more" for the rest.
 QString discardOneText(const QString& fileName);
-QString discardManyText(int count);
+QString discardManyText(const QStringList& fileNames);
 
 // The status bar's match count: "{n} matches" / "{n}+ matches" for a search, else
 // "query: {n} matches" / "query: {n}+ matches (capped)" for a query, else empty.

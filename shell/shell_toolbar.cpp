@@ -1,14 +1,39 @@
 #include "shell/shell_toolbar.h"
 
+#include "shell/shell_status_bar.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
 namespace zendrel {
 
+namespace {
+
+// A button as wide as the widest of the labels it takes, so changing label moves nothing.
+class SteadyButton : public QToolButton {
+public:
+    explicit SteadyButton(QString widest) : m_widest(std::move(widest)) {}
+    QSize sizeHint() const override
+    {
+        // Measured as the button measures its own label.
+        const QFontMetrics fm = fontMetrics();
+        const int extra = fm.size(Qt::TextShowMnemonic, m_widest).width() - fm.size(Qt::TextShowMnemonic, text()).width();
+        QSize size = QToolButton::sizeHint();
+        size.rwidth() += std::max(0, extra);
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    QString m_widest;
+};
+
+} // namespace
+
 ShellToolbar::ShellToolbar(QWidget* parent)
     : QWidget(parent)
-    , m_fileLabel(new QLabel(QStringLiteral("No file open")))
+    , m_fileLabel(new ElidingLabel)
     , m_dirtyDot(new QLabel(QStringLiteral("\u25CF")))
 {
     setObjectName(QStringLiteral("toolbar"));
@@ -35,18 +60,19 @@ ShellToolbar::ShellToolbar(QWidget* parent)
                              add(ToolbarButton::Tree, QStringLiteral("Tree"), {}, true),
                              add(ToolbarButton::Flat, QStringLiteral("Flat"), QStringLiteral("Flat (denormalized) view"), true)}));
     m_fileLabel->setObjectName(QStringLiteral("fileLabel"));
-    m_fileLabel->setTextFormat(Qt::PlainText);
-    // A long name must not widen the window: the label shrinks and clips.
-    m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_fileLabel->setFullText(QStringLiteral("No file open"));
+    // A long name must not widen the window: the label takes its text's width while there is
+    // room and shrinks with "…" when there is not; the dirty dot stays right beside it.
+    m_fileLabel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_fileLabel->setMinimumWidth(40);
     m_dirtyDot->setObjectName(QStringLiteral("dirtyDot"));
     m_dirtyDot->setStyleSheet(QStringLiteral("color: #e0b341;"));
     m_dirtyDot->hide();
     auto* fileBox = new QHBoxLayout;
     fileBox->setSpacing(6);
-    fileBox->addWidget(m_fileLabel, 1);
+    fileBox->addWidget(m_fileLabel);
     fileBox->addWidget(m_dirtyDot);
-    fileBox->addStretch(0);
+    fileBox->addStretch(1);
     layout->addLayout(fileBox, 1);
     layout->addWidget(group(QStringLiteral("Application"),
                             {add(ToolbarButton::Help, QStringLiteral("?"), QStringLiteral("Help")),
@@ -55,7 +81,8 @@ ShellToolbar::ShellToolbar(QWidget* parent)
 
 QToolButton* ShellToolbar::add(ToolbarButton which, const QString& text, const QString& tooltip, bool toggle)
 {
-    auto* button = new QToolButton;
+    // Save also reads "Saving…".
+    auto* button = which == ToolbarButton::Save ? new SteadyButton(QStringLiteral("Saving\u2026")) : new QToolButton;
     button->setText(text);
     button->setToolTip(tooltip);
     button->setFocusPolicy(Qt::NoFocus);

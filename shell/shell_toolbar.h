@@ -12,6 +12,8 @@ class QToolButton;
 
 namespace zendrel {
 
+class ElidingLabel;
+
 enum class ToolbarButton {
     Open, Save, Undo, Redo, ExpandAll, CollapseAll, Search, Query, Explain, Validate,
     Grid, Tree, Flat, Help, Theme,
@@ -23,7 +25,7 @@ public:
     explicit ShellToolbar(QWidget* parent = nullptr);
 
     QToolButton* button(ToolbarButton which) const { return m_buttons.at(which); }
-    QLabel* fileLabel() const { return m_fileLabel; }
+    ElidingLabel* fileLabel() const { return m_fileLabel; }
     QLabel* dirtyDot() const { return m_dirtyDot; }
 
 signals:
@@ -34,7 +36,7 @@ private:
     QWidget* group(const QString& accessibleName, std::initializer_list<QToolButton*> buttons);
 
     std::map<ToolbarButton, QToolButton*> m_buttons;
-    QLabel* m_fileLabel;
+    ElidingLabel* m_fileLabel;
     QLabel* m_dirtyDot;
 };
 

@@ -107,6 +107,8 @@ QToolButton:pressed, QPushButton:pressed, QToolButton:checked { background: #2f4
 QToolButton:disabled, QPushButton:disabled { color: #5d6169; background: #25272a; border-color: #2e3034; }
 QPushButton[primary="true"] { background: #3a6fd8; border-color: #5085ea; color: #ffffff; }
 QPushButton[primary="true"]:hover { background: #4479e0; }
+QPushButton[destructive="true"] { background: #c23b36; border-color: #e0605a; color: #ffffff; }
+QPushButton[destructive="true"]:hover { background: #d2463f; }
 QPushButton:focus { outline: none; border: 1px solid #8fb3ff; }
 QToolTip { color: #dcdee2; background: #2b2d31; border: 1px solid #3a3d43; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }

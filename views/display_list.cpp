@@ -9,7 +9,10 @@ void DisplayList::clear()
     m_boxes.clear();
     m_tables.clear();
     m_keys.clear();
+    m_keyNodes.clear();
     m_bands.clear();
+    m_located.clear();
+    m_locatedValid = false;
     m_width = m_height = 0;
 }
 
@@ -21,6 +24,7 @@ const std::string& DisplayList::keyOf(const DisplayBox& box) const
 
 void DisplayList::finish(int width, int height)
 {
+    m_locatedValid = false;
     m_width = width;
     m_height = height;
     m_bands.assign(std::size_t(std::max(1, height / kBand + 1)), {});
@@ -70,14 +74,21 @@ int DisplayList::hitTest(const QPoint& point) const
 
 int DisplayList::locate(const std::string& key) const
 {
-    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-        const DisplayBox& b = m_boxes[i];
-        bool standsForValue = b.kind == BoxKind::Block || b.kind == BoxKind::TableRow || b.kind == BoxKind::ValueCell
-            || b.kind == BoxKind::PreviewCell;
-        if (standsForValue && b.key >= 0 && m_keys[std::size_t(b.key)] == key)
-            return int(i);
+    // Built at the first lookup after a render: stepping through matches locates once a step.
+    if (!m_locatedValid) {
+        m_located.clear();
+        m_located.reserve(m_keys.size());
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            const DisplayBox& b = m_boxes[i];
+            const bool standsForValue = b.kind == BoxKind::Block || b.kind == BoxKind::TableRow
+                || b.kind == BoxKind::ValueCell || b.kind == BoxKind::PreviewCell;
+            if (standsForValue && b.key >= 0)
+                m_located.emplace(m_keys[std::size_t(b.key)], int(i)); // the first box wins
+        }
+        m_locatedValid = true;
     }
-    return -1;
+    auto it = m_located.find(key);
+    return it == m_located.end() ? -1 : it->second;
 }
 
 } // namespace zendrel

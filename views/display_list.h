@@ -4,13 +4,17 @@
 // indexed by vertical band, so finding the boxes of a viewport does not depend on the size
 // of the document.
 
+#include "core/document_store.h"
 #include "core/value_kind.h"
 
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zendrel {
@@ -61,6 +65,7 @@ enum BoxFlag : std::uint16_t {
     FlagWrap = 1 << 3,     // table cell text wraps
     FlagInTable = 1 << 4,
     FlagObject = 1 << 5,   // type glyph / structure of an object (else array)
+    FlagInexact = 1 << 6,  // a number whose number text says another number than the file
 };
 
 struct DisplayBox {
@@ -75,12 +80,13 @@ struct DisplayBox {
     QString text;
     QString detail;           // secondary text: sort/filter marks, corner count, chunk label
     QString tooltip;
-    std::int32_t key = -1;    // index into DisplayList::keys of the path key of the value it stands
-                              // for (a chunk row: its container; table controls: the table)
+    std::int32_t key = -1;    // index into DisplayList::keys of the value it stands for (a chunk
+                              // row: its container; table controls: the table)
 };
 
 struct DisplayTable {
     std::string key;
+    NodeId node = 0;
     std::vector<std::string> columns;
     int depth = 0; // number of tables around it
     bool flipped = false;
@@ -91,18 +97,36 @@ public:
     static constexpr int kBand = 128;
 
     void clear();
-    std::size_t add(DisplayBox box) { m_boxes.push_back(std::move(box)); return m_boxes.size() - 1; }
+    std::size_t add(DisplayBox box)
+    {
+        m_locatedValid = false;
+        m_boxes.push_back(std::move(box));
+        return m_boxes.size() - 1;
+    }
     // Builds the vertical index; call after the last add and after any move.
     void finish(int width, int height);
 
     const std::vector<DisplayBox>& boxes() const { return m_boxes; }
     std::vector<DisplayBox>& boxes() { return m_boxes; }
     std::vector<DisplayTable>& tables() { return m_tables; }
-    std::int32_t addKey(std::string key) { m_keys.push_back(std::move(key)); return std::int32_t(m_keys.size() - 1); }
+    // Names the value `node` whose path key is `key`; answers the index boxes refer to it by.
+    std::int32_t addKey(std::string key, NodeId node)
+    {
+        m_locatedValid = false;
+        m_keys.push_back(std::move(key));
+        m_keyNodes.push_back(node);
+        return std::int32_t(m_keys.size() - 1);
+    }
     // The path key of a box; empty when it has none.
     const std::string& keyOf(const DisplayBox& box) const;
     const std::string& keyOf(std::size_t boxIndex) const { return keyOf(m_boxes[boxIndex]); }
     const std::string& keyAt(std::int32_t index) const { return m_keys[std::size_t(index)]; }
+    // The value a box stands for; nullopt when it has none.
+    std::optional<NodeId> nodeOf(const DisplayBox& box) const
+    {
+        return box.key >= 0 ? std::optional<NodeId>(m_keyNodes[std::size_t(box.key)]) : std::nullopt;
+    }
+    NodeId nodeAt(std::int32_t index) const { return m_keyNodes[std::size_t(index)]; }
     const std::vector<DisplayTable>& tables() const { return m_tables; }
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -118,7 +142,11 @@ private:
     std::vector<DisplayBox> m_boxes;
     std::vector<DisplayTable> m_tables;
     std::vector<std::string> m_keys;
+    std::vector<NodeId> m_keyNodes; // beside m_keys
     std::vector<std::vector<std::uint32_t>> m_bands;
+    // Path key -> box, built by the first locate() after the list changed; views into m_keys.
+    mutable std::unordered_map<std::string_view, int> m_located;
+    mutable bool m_locatedValid = false;
     int m_width = 0;
     int m_height = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/text_forms.h"
 #include "core/wtf8.h"
+#include "views/cell_text.h"
 #include "views/grid_model.h"
 
 #include <QFontDatabase>
@@ -26,6 +27,16 @@ QString capped(QString text)
         text += QChar(0x2026);
     }
     return text;
+}
+
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool hasLineBreak(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
 }
 
 // One line of text: line breaks and tabs show as spaces.
@@ -108,21 +119,21 @@ void GridBuilder::Impl::buildList(DisplayList& out, int viewportWidth)
     list = &out;
     nodes.clear();
     NodeId root = store.root();
-    std::int32_t rootKey = out.addKey("[]");
+    std::int32_t rootKey = out.addKey("[]", root);
     int width = std::max(viewportWidth, 200);
     if (!store.isContainer(root)) {
         emitScalarRoot(width);
         return;
     }
-    if (!isExpanded(state, "[]")) {
+    if (!isExpanded(state, root)) {
         emitCollapsedRoot(width);
         return;
     }
-    // Every block adds itself and its body; at most every expanded container is a block.
-    std::size_t expanded = state.expanded.size() + (state.filter ? state.filter->ancestors.size() : 0);
-    nodes.reserve(std::min<std::size_t>(2 * expanded + 2, 2 * store.valueCount() + 2));
+    // Every block adds itself and its body; at most every expanded container is a block, though
+    // most of a fully expanded large document stays in closed chunks.
+    nodes.reserve(std::min<std::size_t>(2 * state.expanded.size() + 2, std::size_t(1) << 16));
     LayoutNode top;
-    bool rootMatched = state.filter && state.filter->matches.contains("[]");
+    bool rootMatched = state.filter && state.filter->isMatch(root);
     addBlock(root, rootKey, top, rootMatched);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         switch (nodes[i].type) {
@@ -161,7 +172,6 @@ std::int32_t GridBuilder::Impl::addBlock(NodeId value, std::int32_t key, const L
 
 void GridBuilder::Impl::fillBlock(std::size_t i)
 {
-    const std::string& key = keyText(nodes[i].key);
     NodeId v = nodes[i].value;
     LayoutNode body;
     body.value = v;
@@ -170,11 +180,11 @@ void GridBuilder::Impl::fillBlock(std::size_t i)
     body.depth = nodes[i].depth;
     body.inMatch = nodes[i].inMatch;
     body.type = LayoutType::Grid;
-    nodes[i].candidate = GridTableCache::worthCaching(store, v) ? tab.tables.isTableCandidate(store, key, v)
+    nodes[i].candidate = GridTableCache::worthCaching(store, v) ? tab.tables.isTableCandidate(store, v)
                                                                 : isTableCandidate(store, v);
-    if (nodes[i].candidate && ((store.size(v) >= 2) != state.tableOff.contains(key))) { // the auto-table rule
+    if (nodes[i].candidate && ((store.size(v) >= 2) != state.tableOff.contains(v))) { // the auto-table rule
         nodes[i].tableOn = true;
-        body.type = state.flipped.contains(key) && store.size(v) <= kChunkSize ? LayoutType::Flipped : LayoutType::Table;
+        body.type = state.flipped.contains(v) && store.size(v) <= kChunkSize ? LayoutType::Flipped : LayoutType::Table;
     }
     nodes.push_back(std::move(body));
     nodes[i].body = std::int32_t(nodes.size() - 1);
@@ -185,14 +195,13 @@ void GridBuilder::Impl::fillGrid(std::size_t i)
     NodeId v = nodes[i].value;
     std::size_t n = store.size(v);
     if (n > kChunkSize && !state.filter) {
-        const std::string key = keyText(nodes[i].key);
         for (std::size_t start = 0; start < n; start += kChunkSize) {
             GridItem chunk;
             chunk.kind = GridItem::Chunk;
             chunk.key = nodes[i].key;
             chunk.start = std::uint32_t(start);
             chunk.end = std::uint32_t(std::min(start + kChunkSize, n));
-            chunk.open = state.expandedChunks.contains(chunkKey(key, start));
+            chunk.open = state.expandedChunks.contains(v, start);
             nodes[i].items.push_back(std::move(chunk));
             if (nodes[i].items.back().open) {
                 for (std::size_t p = start; p < std::min(start + kChunkSize, n); ++p)
@@ -210,23 +219,22 @@ void GridBuilder::Impl::addGridChild(std::size_t i, std::size_t position)
     NodeId parent = nodes[i].value;
     NodeId c = store.child(parent, position);
     bool isArray = store.kind(parent) == ValueKind::Array;
-    std::string parentKey = keyText(nodes[i].key);
-    std::string key = isArray ? childKey(parentKey, position) : childKey(parentKey, store.key(c));
     bool childMatched = false;
     if (state.filter) {
         const FilterRecord& f = *state.filter;
-        childMatched = f.matches.contains(key);
-        bool inherited = f.subtrees && nodes[i].inMatch;
-        if (!childMatched && !inherited && !f.ancestors.contains(key))
+        childMatched = f.isMatch(c);
+        bool inherited = f.subtrees() && nodes[i].inMatch;
+        if (!childMatched && !inherited && !f.isAncestor(c))
             return;
     }
+    const std::string& parentKey = keyText(nodes[i].key);
     GridItem item;
     item.value = c;
-    item.key = list->addKey(std::move(key));
+    item.key = list->addKey(isArray ? childKey(parentKey, position) : childKey(parentKey, store.key(c)), c);
     item.nameBold = !isArray;
     item.name = isArray ? QString::number(qulonglong(position) + 1) : toQString(store.key(c));
     item.container = store.isContainer(c);
-    if (item.container && isExpanded(state, keyText(item.key))) {
+    if (item.container && isExpanded(state, c)) {
         item.kind = GridItem::Nested;
         item.child = addBlock(c, item.key, nodes[i], nodes[i].inMatch || childMatched);
         nodes[std::size_t(item.child)].hasName = true;
@@ -235,7 +243,9 @@ void GridBuilder::Impl::addGridChild(std::size_t i, std::size_t position)
     } else if (item.container) {
         item.text = toQString(inlinePreview(store, c));
     } else {
-        item.text = capped(oneLine(toQString(scalarText(store, c))));
+        item.text = oneLine(toQString(scalarText(store, c)));
+        item.cut = item.text.size() > kMaxBoxText;
+        item.text = capped(std::move(item.text));
     }
     nodes[i].items.push_back(std::move(item));
 }
@@ -245,22 +255,22 @@ void GridBuilder::Impl::fillTable(std::size_t i)
     NodeId v = nodes[i].value;
     const std::string key = keyText(nodes[i].key);
     TableRows rows;
-    tableRows(key, v, rows);
+    tableRows(v, nodes[i].inMatch, rows);
     const std::vector<std::string>& columns = *rows.columns;
     const RowOrder& order = *rows.order;
     LayoutNode& n = nodes[i];
     n.total = std::uint32_t(store.size(v));
     n.flipDisabled = n.total > kChunkSize;
-    if (auto it = state.colFilters.find(key); it != state.colFilters.end()) {
+    if (auto it = state.colFilters.find(v); it != state.colFilters.end()) {
         n.shown = std::uint32_t(GridTableCache::worthCaching(store, v)
-                                    ? tab.tables.filteredCount(store, key, v, it->second)
+                                    ? tab.tables.filteredCount(store, v, it->second)
                                     : rowOrder(store, v, columns, nullptr, &it->second).size());
         n.showCount = n.shown < n.total; // only while the column filters hide rows
     }
     bool flipped = n.type == LayoutType::Flipped;
-    list->tables().push_back({key, columns, n.depth, flipped});
+    list->tables().push_back({key, v, columns, n.depth, flipped});
     n.ownTable = std::int32_t(list->tables().size() - 1);
-    auto& widthMap = tab.widths[key];
+    auto& widthMap = tab.widths[v];
     for (const std::string& column : columns) {
         auto it = widthMap.find(column);
         if (it == widthMap.end())
@@ -294,7 +304,7 @@ void GridBuilder::Impl::fillTable(std::size_t i)
             chunk.key = nodes[i].key;
             chunk.start = std::uint32_t(start);
             chunk.end = std::uint32_t(std::min(start + kChunkSize, order.size()));
-            chunk.open = state.expandedChunks.contains(chunkKey(key, start));
+            chunk.open = state.expandedChunks.contains(v, start);
             nodes[i].lines.push_back(chunk);
             for (std::size_t p = start; chunk.open && p < chunk.end; ++p)
                 addTableRow(i, order[p], ids);
@@ -305,24 +315,24 @@ void GridBuilder::Impl::fillTable(std::size_t i)
         addTableRow(i, r, ids);
 }
 
-void GridBuilder::Impl::tableRows(const std::string& key, NodeId array, TableRows& rows)
+void GridBuilder::Impl::tableRows(NodeId array, bool inMatch, TableRows& rows)
 {
     if (!GridTableCache::worthCaching(store, array)) {
         rows.ownColumns = unionColumns(store, array);
-        rows.ownOrder = visibleRowOrder(state, key, store, array, rows.ownColumns);
+        rows.ownOrder = visibleRowOrder(state, store, array, inMatch, rows.ownColumns);
         rows.columns = &rows.ownColumns;
         rows.order = &rows.ownOrder;
         return;
     }
-    rows.columns = &tab.tables.unionColumns(store, key, array);
-    pruneColumnFilters(state, key, *rows.columns);
-    auto sort = state.sort.find(key);
-    auto filters = state.colFilters.find(key);
-    rows.order = &tab.tables.rowOrder(store, key, array, sort != state.sort.end() ? &sort->second : nullptr,
+    rows.columns = &tab.tables.unionColumns(store, array);
+    pruneColumnFilters(state, array, *rows.columns);
+    auto sort = state.sort.find(array);
+    auto filters = state.colFilters.find(array);
+    rows.order = &tab.tables.rowOrder(store, array, sort != state.sort.end() ? &sort->second : nullptr,
                                       filters != state.colFilters.end() ? &filters->second : nullptr);
-    if (filterRecordHidesRows(state, key)) {
+    if (filterRecordHidesRows(state, array, inMatch)) {
         rows.ownOrder = *rows.order;
-        keepFilterRecordRows(state, key, rows.ownOrder);
+        keepFilterRecordRows(state, store, array, inMatch, rows.ownOrder);
         rows.order = &rows.ownOrder;
     }
 }
@@ -330,11 +340,11 @@ void GridBuilder::Impl::tableRows(const std::string& key, NodeId array, TableRow
 void GridBuilder::Impl::addTableRow(std::size_t i, std::uint32_t row, const std::vector<std::optional<KeyId>>& columnIds)
 {
     const std::string rowKey = childKey(keyText(nodes[i].key), row);
+    NodeId rowNode = store.child(nodes[i].value, row);
     TableLine line;
     line.row = row;
-    line.key = list->addKey(rowKey);
+    line.key = list->addKey(rowKey, rowNode);
     line.firstCell = std::uint32_t(nodes[i].cells.size());
-    NodeId rowNode = store.child(nodes[i].value, row);
     const auto& columns = list->tables()[std::size_t(nodes[i].ownTable)].columns;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         TableCell cell = makeCell(i, rowNode, rowKey, columns[c], columnIds[c]);
@@ -349,19 +359,21 @@ TableCell GridBuilder::Impl::makeCell(std::size_t i, NodeId row, const std::stri
     TableCell cell;
     std::optional<NodeId> v = columnId && store.isPlainObject(row) ? store.member(row, *columnId) : std::nullopt;
     if (!v) {
-        cell.key = list->addKey(rowKey);
+        cell.key = list->addKey(rowKey, row);
         return cell;
     }
     cell.value = *v;
     std::string key = childKey(rowKey, column);
     if (!store.isContainer(*v)) {
         cell.kind = TableCell::Scalar;
-        cell.key = list->addKey(std::move(key));
-        cell.text = capped(toQString(scalarText(store, *v)));
+        cell.key = list->addKey(std::move(key), *v);
+        cell.text = toQString(scalarText(store, *v));
+        cell.cut = cell.text.size() > kMaxBoxText;
+        cell.text = capped(std::move(cell.text));
         return cell;
     }
-    bool open = isExpanded(state, key);
-    cell.key = list->addKey(std::move(key));
+    bool open = isExpanded(state, *v);
+    cell.key = list->addKey(std::move(key), *v);
     if (!open) {
         cell.kind = TableCell::Preview;
         cell.text = toQString(inlinePreview(store, *v));
@@ -371,12 +383,19 @@ TableCell GridBuilder::Impl::makeCell(std::size_t i, NodeId row, const std::stri
     LayoutNode around;
     around.table = nodes[i].ownTable;
     around.depth = nodes[i].depth + 1;
-    bool matched = nodes[i].inMatch || (state.filter && state.filter->matches.contains(keyText(cell.key)));
+    bool matched = nodes[i].inMatch || (state.filter && state.filter->isMatch(*v));
     // Rows of a table are filtered as a whole; the match state of the row itself counts too.
-    if (state.filter && state.filter->matches.contains(rowKey))
+    if (state.filter && state.filter->isMatch(row))
         matched = true;
     cell.child = addBlock(*v, cell.key, around, matched);
     return cell;
+}
+
+int GridBuilder::Impl::textWidth(const QString& text) const
+{
+    if (isAscii(text))
+        return int(text.size()) * metrics.monoAdvance;
+    return int(std::ceil(QFontMetricsF(metrics.monoFont).horizontalAdvance(text)));
 }
 
 int GridBuilder::Impl::nameWidth(NodeId member, bool isIndex, const QString& name)
@@ -440,7 +459,7 @@ void GridBuilder::Impl::measureGrid(LayoutNode& n)
     n.height = height;
 }
 
-int GridBuilder::Impl::cellHeight(const TableCell& cell, int width) const
+int GridBuilder::Impl::cellHeight(TableCell& cell, int width) const
 {
     switch (cell.kind) {
     case TableCell::Absent:
@@ -448,21 +467,15 @@ int GridBuilder::Impl::cellHeight(const TableCell& cell, int width) const
     case TableCell::Nested: return nodes[std::size_t(cell.child)].height + 8;
     case TableCell::Scalar: break;
     }
-    int avail = std::max(metrics.monoAdvance, width - 2 * GridMetrics::kPad - GridMetrics::kChipWidth - 4);
-    int perLine = std::max(1, avail / metrics.monoAdvance);
-    int lines = 1;
-    int run = 0;
-    for (QChar c : cell.text) {
-        if (c == u'\n' || run == perLine) {
-            ++lines;
-            run = 0;
-            if (c == u'\n')
-                continue;
-        }
-        ++run;
-    }
-    lines = std::min(lines, GridMetrics::kMaxCellLines);
-    return std::max(GridMetrics::kRowHeight, lines * metrics.lineHeight + 5);
+    // A number is never broken: its column grows, or it is cut with "…" on its one line.
+    if (store.kind(cell.value) == ValueKind::Number)
+        return GridMetrics::kRowHeight;
+    const int avail = std::max(1, GridMetrics::cellTextWidth(width));
+    if (!hasLineBreak(cell.text) && textWidth(cell.text) <= avail)
+        return GridMetrics::kRowHeight;
+    const CellText laid(cell.text, metrics.monoFont, avail, GridMetrics::kMaxCellLines);
+    cell.cut = cell.cut || laid.cut();
+    return std::max(GridMetrics::kRowHeight, laid.height() + 5);
 }
 
 void GridBuilder::Impl::measureTable(LayoutNode& n)
@@ -479,14 +492,21 @@ void GridBuilder::Impl::measureTable(LayoutNode& n)
         for (const std::string& column : table.columns)
             gutter = std::max(gutter, uiMetrics.horizontalAdvance(toQString(column)) + 2 * GridMetrics::kPad + 3);
     } else {
-        // Widen columns whose cells hold expanded blocks; deeper tables were measured already.
-        auto& widthMap = tab.widths[table.key];
+        // Widen columns whose cells hold expanded blocks (deeper tables were measured already)
+        // or numbers wider than the column: a number is never broken over lines.
+        auto& widthMap = tab.widths[table.node];
+        const auto dragged = tab.draggedWidths.find(table.node);
+        const auto byHand = [&](std::size_t c) {
+            return dragged != tab.draggedWidths.end() && dragged->second.contains(table.columns[c]);
+        };
         for (const TableLine& line : n.lines) {
             for (std::size_t c = 0; !line.chunk && c < table.columns.size(); ++c) {
                 const TableCell& cell = n.cells[line.firstCell + c];
-                if (cell.kind != TableCell::Nested)
-                    continue;
-                int need = nodes[std::size_t(cell.child)].naturalWidth + 14;
+                int need = 0;
+                if (cell.kind == TableCell::Nested)
+                    need = nodes[std::size_t(cell.child)].naturalWidth + 14;
+                else if (cell.kind == TableCell::Scalar && store.kind(cell.value) == ValueKind::Number && !byHand(c))
+                    need = GridMetrics::cellWidthFor(textWidth(cell.text));
                 if (need > n.widths[c]) {
                     n.widths[c] = need;
                     widthMap[table.columns[c]] = need;

@@ -49,6 +49,11 @@ struct GridMetrics {
     static constexpr int kFlippedWidth = 140;
     static constexpr int kMinDragWidth = 40;
     static constexpr int kMaxCellLines = 8;
+
+    // The width a value cell of `cellWidth` pixels leaves its text, right of the kind chip.
+    static int cellTextWidth(int cellWidth) { return cellWidth - 2 * kPad - kChipWidth - 5; }
+    // The cell width whose text width is `textWidth`.
+    static int cellWidthFor(int textWidth) { return textWidth + 2 * kPad + kChipWidth + 5; }
 };
 
 class GridBuilder {

@@ -28,8 +28,11 @@ std::uint16_t GridBuilder::Impl::marksOf(std::int32_t key, QString* tooltip) con
     std::uint16_t result = 0;
     if (marks.matchKeys && marks.matchKeys->contains(k))
         result |= MarkHit;
-    if (state.filter && state.filter->ancestors.contains(k) && !state.filter->matches.contains(k))
-        result |= MarkDim;
+    if (state.filter) {
+        NodeId node = list->nodeAt(key);
+        if (state.filter->isAncestor(node) && !state.filter->isMatch(node))
+            result |= MarkDim;
+    }
     if (!marks.currentMatchKey.empty() && marks.currentMatchKey == k)
         result |= MarkCurrent;
     if (marks.diagnosticKeys && marks.diagnosticKeys->contains(k)) {
@@ -42,6 +45,38 @@ std::uint16_t GridBuilder::Impl::marksOf(std::int32_t key, QString* tooltip) con
     if (!marks.currentDiagnosticKey.empty() && marks.currentDiagnosticKey == k)
         result |= MarkCurrentProblem;
     return result;
+}
+
+void GridBuilder::Impl::finishValueBox(DisplayBox& box, NodeId value, int textSpace, bool cut) const
+{
+    QString extra;
+    if (const std::string_view literal = store.numberLiteral(value); !literal.empty()) {
+        // The number text is the nearest double; the file says something else: say what.
+        box.flags |= FlagInexact;
+        extra = QStringLiteral("In the file: %1").arg(toQString(literal.substr(0, 400)));
+    } else if (cut || ((box.flags & FlagWrap) == 0 && textWidth(box.text) > textSpace)) {
+        extra = valueTooltip(value);
+    }
+    if (!extra.isEmpty())
+        box.tooltip = box.tooltip.isEmpty() ? extra : box.tooltip + QStringLiteral("\n\n") + extra;
+}
+
+QString GridBuilder::Impl::valueTooltip(NodeId value) const
+{
+    // Enough to read; a value of megabytes is not a tooltip.
+    constexpr qsizetype kMaxTooltip = 2000;
+    QString text;
+    if (store.kind(value) == ValueKind::String) {
+        // Every UTF-16 unit takes at most three bytes, so this prefix holds more than the cap.
+        text = toQString(store.string(value).substr(0, std::size_t(kMaxTooltip) * 3 + 3));
+    } else {
+        text = toQString(scalarText(store, value));
+    }
+    if (text.size() > kMaxTooltip) {
+        text.truncate(kMaxTooltip - 1);
+        text += QChar(0x2026);
+    }
+    return text;
 }
 
 void GridBuilder::Impl::placeNode(std::size_t i)
@@ -136,6 +171,8 @@ void GridBuilder::Impl::emitGrid(LayoutNode& n)
             box.marks = m;
             box.tooltip = tooltip;
             box.valueKind = store.kind(item.value);
+            if (!item.container)
+                finishValueBox(box, item.value, GridMetrics::cellTextWidth(cell.width()), item.cut);
             if (item.container)
                 addBox(BoxKind::DropButton, QRect(cell.x() + GridMetrics::kPad, y + 3, GridMetrics::kButton, GridMetrics::kButtonHeight),
                        item.key, n.table);
@@ -162,8 +199,8 @@ void GridBuilder::Impl::emitTableHeader(LayoutNode& n)
     f.tooltip = disabled ? QStringLiteral("Flip is unavailable for tables larger than %1 rows")
                                .arg(QString::fromStdString(locale.groupDigits(kChunkSize)))
                          : QStringLiteral("Flip rows/columns");
-    auto sortIt = state.sort.find(table.key);
-    auto filterIt = state.colFilters.find(table.key);
+    auto sortIt = state.sort.find(table.node);
+    auto filterIt = state.colFilters.find(table.node);
     int x = n.x + n.gutter;
     std::vector<QRect> headers;
     for (std::size_t c = 0; c < n.widths.size(); ++c) {
@@ -172,7 +209,7 @@ void GridBuilder::Impl::emitTableHeader(LayoutNode& n)
         x += n.widths[c];
         if (flipped) {
             std::uint32_t row = n.rows[c];
-            std::int32_t rowKey = list->addKey(childKey(table.key, row));
+            std::int32_t rowKey = list->addKey(childKey(table.key, row), store.child(table.node, row));
             std::size_t h = addBox(BoxKind::HeaderCell, rect, rowKey, n.ownTable);
             list->boxes()[h].text = QStringLiteral("{ } %1").arg(row + 1);
             list->boxes()[h].column = std::int32_t(c);
@@ -232,7 +269,10 @@ void GridBuilder::Impl::emitCell(LayoutNode& n, TableCell& cell, const QRect& re
     box.marks = m;
     box.tooltip = tooltip;
     box.valueKind = store.kind(cell.value);
-    box.flags = FlagInTable | (preview ? 0 : FlagWrap);
+    // Numbers stay on one line; other scalars wrap.
+    box.flags = FlagInTable | (preview || box.valueKind == ValueKind::Number ? 0 : FlagWrap);
+    if (!preview)
+        finishValueBox(box, cell.value, GridMetrics::cellTextWidth(rect.width()), cell.cut);
     if (preview)
         addBox(BoxKind::DropButton, QRect(rect.x() + GridMetrics::kPad, rect.y() + 3, GridMetrics::kButton, GridMetrics::kButtonHeight),
                cell.key, n.ownTable);
@@ -261,7 +301,7 @@ void GridBuilder::Impl::emitTable(LayoutNode& n)
         std::size_t g = addBox(BoxKind::RowGutter, QRect(n.x, y, n.gutter, line.height), line.key, n.ownTable);
         DisplayBox& gutter = list->boxes()[g];
         gutter.text = QStringLiteral("{ } %1").arg(line.row + 1);
-        gutter.marks = (m & MarkDim) | (tab.selection.rows.contains(keyText(line.key)) ? MarkSelected : 0);
+        gutter.marks = (m & MarkDim) | (tab.selection.rows.contains(list->nodeAt(line.key)) ? MarkSelected : 0);
         int x = n.x + n.gutter;
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             emitCell(n, n.cells[line.firstCell + c], QRect(x, y, n.widths[c], line.height));
@@ -298,13 +338,15 @@ void GridBuilder::Impl::emitScalarRoot(int width)
     std::size_t b = addBox(BoxKind::ValueCell, QRect(0, 0, width, GridMetrics::kRowHeight), 0);
     DisplayBox& box = list->boxes()[b];
     box.text = toQString(scalarText(store, root));
-    if (box.text.size() > 600) {
+    const bool cut = box.text.size() > 600;
+    if (cut) {
         box.text.truncate(599);
         box.text += QChar(0x2026);
     }
     box.valueKind = store.kind(root);
     box.marks = m;
     box.tooltip = tooltip;
+    finishValueBox(box, root, GridMetrics::cellTextWidth(width), cut);
     list->finish(width, GridMetrics::kRowHeight + 1);
 }
 

@@ -46,7 +46,7 @@ struct GridBuilder::Impl {
     void fillBlock(std::size_t i);
     void fillGrid(std::size_t i);
     void fillTable(std::size_t i);
-    void tableRows(const std::string& key, NodeId array, TableRows& rows);
+    void tableRows(NodeId array, bool inMatch, TableRows& rows);
     void addGridChild(std::size_t i, std::size_t position);
     void addTableRow(std::size_t i, std::uint32_t row, const std::vector<std::optional<KeyId>>& columnIds);
     TableCell makeCell(std::size_t i, NodeId row, const std::string& rowKey, const std::string& column,
@@ -55,8 +55,11 @@ struct GridBuilder::Impl {
     void measure(std::size_t i);
     void measureGrid(LayoutNode& n);
     void measureTable(LayoutNode& n);
-    int cellHeight(const TableCell& cell, int width) const;
-    int textWidth(const QString& text) const { return int(text.size()) * metrics.monoAdvance; }
+    // The height of a table cell at `width`; marks the cell cut when lines do not fit.
+    int cellHeight(TableCell& cell, int width) const;
+    // The drawn width of a monospace text, measured with the real font where it is not ASCII
+    // (wide characters take more than one advance).
+    int textWidth(const QString& text) const;
     int nameWidth(NodeId member, bool isIndex, const QString& name);
     // Placing and emitting boxes, parents first.
     void placeNode(std::size_t i);
@@ -66,6 +69,9 @@ struct GridBuilder::Impl {
     void emitFlipped(LayoutNode& n);
     void emitTableHeader(LayoutNode& n);
     void emitCell(LayoutNode& n, TableCell& cell, const QRect& rect);
+    // The number mark, and the tooltip of a value whose text is not all drawn or is not the file's.
+    void finishValueBox(DisplayBox& box, NodeId value, int textWidth, bool cut) const;
+    QString valueTooltip(NodeId value) const;
     void emitScalarRoot(int width);
     void emitCollapsedRoot(int width);
     std::size_t addBox(BoxKind kind, const QRect& rect, std::int32_t key, std::int32_t table = -1);

@@ -21,6 +21,7 @@ struct GridItem {
     bool open = false;     // a chunk row that is open
     bool nameBold = false; // a member key (else a 1-based index)
     bool container = false;
+    bool cut = false;      // the text was shortened before layout
     std::uint32_t start = 0, end = 0; // chunk positions
     NodeId value = 0;
     std::int32_t key = -1;
@@ -36,6 +37,7 @@ struct TableCell {
     NodeId value = 0;
     std::int32_t key = -1;
     std::int32_t child = -1;
+    bool cut = false; // part of the text is not drawn (shortened, or past the line cap)
     QString text;
 };
 

@@ -1,7 +1,8 @@
 #include "views/grid_model.h"
 
-#include "core/number_text.h"
 #include "core/text_forms.h"
+#include "views/grid_table_source.h"
+#include "views/table_row_order.h"
 
 #include <algorithm>
 #include <numeric>
@@ -23,11 +24,11 @@ bool isTableCandidate(const DocumentStore& store, NodeId value)
     return true;
 }
 
-bool shownAsTable(const ViewState& state, const std::string& key, const DocumentStore& store, NodeId array)
+bool shownAsTable(const ViewState& state, const DocumentStore& store, NodeId array)
 {
     if (!isTableCandidate(store, array))
         return false;
-    return (store.size(array) >= 2) != state.tableOff.contains(key);
+    return (store.size(array) >= 2) != state.tableOff.contains(array);
 }
 
 std::vector<std::string> unionColumns(const DocumentStore& store, NodeId array)
@@ -58,54 +59,15 @@ std::vector<std::string> unionColumns(const DocumentStore& store, NodeId array)
     return columns;
 }
 
-std::string valueKey(const DocumentStore& store, NodeId row, std::string_view column)
-{
-    std::optional<NodeId> v = store.kind(row) == ValueKind::Object ? store.member(row, column) : std::nullopt;
-    if (!v)
-        return "absent";
-    switch (store.kind(*v)) {
-    case ValueKind::String: return "s:" + std::string(store.string(*v));
-    case ValueKind::Number: return "n:" + numberText(store.number(*v));
-    case ValueKind::Boolean: return store.boolean(*v) ? "b:true" : "b:false";
-    case ValueKind::Null: return "null";
-    case ValueKind::Object:
-    case ValueKind::Array: return "container";
-    }
-    return "absent";
-}
-
-bool rowPassesColumnFilters(const DocumentStore& store, NodeId row, const ColumnFilterMap& filters)
-{
-    for (const auto& [column, excluded] : filters) {
-        if (!excluded.empty() && excluded.contains(valueKey(store, row, column)))
-            return false;
-    }
-    return true;
-}
-
 RowOrder rowOrder(const DocumentStore& store, NodeId array, const std::vector<std::string>& columns,
                   const SortRecord* sort, const ColumnFilterMap* filters)
 {
-    RowOrder order;
-    if (sort && std::find(columns.begin(), columns.end(), sort->col) != columns.end()) {
-        order = sortRows(store, array, sort->col, sort->dir);
-    } else {
-        order.resize(store.size(array));
-        std::iota(order.begin(), order.end(), 0u);
-    }
-    bool filtering = filters && std::any_of(filters->begin(), filters->end(),
-                                            [](const auto& entry) { return !entry.second.empty(); });
-    if (filtering) {
-        std::erase_if(order, [&](std::uint32_t r) {
-            return !rowPassesColumnFilters(store, store.child(array, r), *filters);
-        });
-    }
-    return order;
+    return tableRowOrder(GridTableSource(store, array, columns), sort, filters);
 }
 
-void pruneColumnFilters(ViewState& state, const std::string& tableKey, const std::vector<std::string>& columns)
+void pruneColumnFilters(ViewState& state, NodeId array, const std::vector<std::string>& columns)
 {
-    auto it = state.colFilters.find(tableKey);
+    auto it = state.colFilters.find(array);
     if (it == state.colFilters.end())
         return;
     std::erase_if(it->second, [&](const auto& entry) {
@@ -117,87 +79,114 @@ void pruneColumnFilters(ViewState& state, const std::string& tableKey, const std
 
 namespace {
 
-RowOrder orderForDisplay(ViewState& state, const std::string& tableKey, const DocumentStore& store,
-                         NodeId array, const std::vector<std::string>& columns, bool sorted)
+RowOrder orderForDisplay(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch,
+                         const std::vector<std::string>& columns, bool sorted)
 {
-    pruneColumnFilters(state, tableKey, columns);
+    pruneColumnFilters(state, array, columns);
     const SortRecord* sort = nullptr;
-    if (auto it = state.sort.find(tableKey); sorted && it != state.sort.end())
+    if (auto it = state.sort.find(array); sorted && it != state.sort.end())
         sort = &it->second;
     const ColumnFilterMap* filters = nullptr;
-    if (auto it = state.colFilters.find(tableKey); it != state.colFilters.end())
+    if (auto it = state.colFilters.find(array); it != state.colFilters.end())
         filters = &it->second;
     RowOrder order = rowOrder(store, array, columns, sort, filters);
-    keepFilterRecordRows(state, tableKey, order);
+    keepFilterRecordRows(state, store, array, inMatch, order);
     return order;
 }
 
 } // namespace
 
-bool filterRecordHidesRows(const ViewState& state, const std::string& tableKey)
+bool filterRecordHidesRows(const ViewState& state, NodeId array, bool inMatch)
 {
-    if (!state.filter || state.filter->matches.contains(tableKey))
+    if (!state.filter || state.filter->isMatch(array))
         return false;
-    if (!state.filter->subtrees)
-        return true;
-    Path rowPath = pathFromKey(tableKey).value_or(Path{});
-    rowPath.push_back(PathSegment::ofIndex(0));
-    return !insideMatchedSubtree(state, rowPath);
+    return !(state.filter->subtrees() && inMatch);
 }
 
-void keepFilterRecordRows(const ViewState& state, const std::string& tableKey, RowOrder& order)
+void keepFilterRecordRows(const ViewState& state, const DocumentStore& store, NodeId array, bool inMatch,
+                          RowOrder& order)
 {
-    if (!filterRecordHidesRows(state, tableKey))
+    if (!filterRecordHidesRows(state, array, inMatch))
         return;
     const FilterRecord& f = *state.filter;
     std::erase_if(order, [&](std::uint32_t r) {
-        std::string key = childKey(tableKey, r);
-        return !f.matches.contains(key) && !f.ancestors.contains(key);
+        NodeId row = store.child(array, r);
+        return !f.isMatch(row) && !f.isAncestor(row);
     });
 }
 
-RowOrder visibleRowOrder(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array)
+RowOrder visibleRowOrder(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch)
 {
-    return orderForDisplay(state, tableKey, store, array, unionColumns(store, array), true);
+    return orderForDisplay(state, store, array, inMatch, unionColumns(store, array), true);
 }
 
-RowOrder visibleRowOrder(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array,
+RowOrder visibleRowOrder(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch,
                          const std::vector<std::string>& columns)
 {
-    return orderForDisplay(state, tableKey, store, array, columns, true);
+    return orderForDisplay(state, store, array, inMatch, columns, true);
 }
 
-RowOrder profiledRows(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array)
+RowOrder profiledRows(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch)
 {
-    return orderForDisplay(state, tableKey, store, array, unionColumns(store, array), false);
+    return orderForDisplay(state, store, array, inMatch, unionColumns(store, array), false);
 }
 
-bool isExpanded(const ViewState& state, const std::string& key)
+bool isExpanded(const ViewState& state, NodeId container)
 {
-    return state.expanded.contains(key) || (state.filter && state.filter->ancestors.contains(key));
+    return state.expanded.contains(container) || (state.filter && state.filter->isAncestor(container));
 }
 
-bool insideMatchedSubtree(const ViewState& state, const Path& path)
+namespace {
+
+// The child of a container a path segment names, if any.
+std::optional<NodeId> childAt(const DocumentStore& store, NodeId node, const PathSegment& segment)
 {
-    if (!state.filter || path.empty())
+    if (!store.isContainer(node))
+        return std::nullopt;
+    bool isArray = store.kind(node) == ValueKind::Array;
+    if (isArray && segment.isIndex && segment.index < store.size(node))
+        return store.child(node, segment.index);
+    if (!isArray && !segment.isIndex)
+        return store.member(node, segment.key);
+    return std::nullopt;
+}
+
+// Whether a match lies on the path: among its proper prefixes, and (with `self`) the value at it.
+bool matchOnPath(const ViewState& state, const DocumentStore& store, const Path& path, bool self)
+{
+    if (!state.filter)
         return false;
-    std::string key = "[]";
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (state.filter->matches.contains(key))
+    std::optional<NodeId> node = store.root();
+    for (const PathSegment& s : path) {
+        if (state.filter->isMatch(*node))
             return true;
-        const PathSegment& s = path[i];
-        key = s.isIndex ? childKey(key, s.index) : childKey(key, s.key);
+        node = childAt(store, *node, s);
+        if (!node)
+            return false;
     }
-    return false;
+    return self && state.filter->isMatch(*node);
 }
 
-bool visibleUnderFilter(const ViewState& state, const std::string& key, const Path& path)
+} // namespace
+
+bool withinMatch(const ViewState& state, const DocumentStore& store, const Path& path)
+{
+    return matchOnPath(state, store, path, true);
+}
+
+bool insideMatchedSubtree(const ViewState& state, const DocumentStore& store, const Path& path)
+{
+    return state.filter && state.filter->subtrees() && matchOnPath(state, store, path, false);
+}
+
+bool visibleUnderFilter(const ViewState& state, const DocumentStore& store, const Path& path)
 {
     if (!state.filter)
         return true;
-    if (state.filter->matches.contains(key) || state.filter->ancestors.contains(key))
+    std::optional<NodeId> node = store.valueAt(path);
+    if (node && (state.filter->isMatch(*node) || state.filter->isAncestor(*node)))
         return true;
-    return state.filter->subtrees && insideMatchedSubtree(state, path);
+    return insideMatchedSubtree(state, store, path);
 }
 
 std::vector<std::uint32_t> filterChildren(const ViewState& state, const DocumentStore& store, NodeId container,
@@ -206,33 +195,15 @@ std::vector<std::uint32_t> filterChildren(const ViewState& state, const Document
     std::size_t n = store.size(container);
     std::vector<std::uint32_t> out;
     out.reserve(n);
-    std::string key = pathKey(path);
     bool all = !state.filter
-        || (state.filter->subtrees && (state.filter->matches.contains(key) || insideMatchedSubtree(state, path)));
-    bool isArray = store.kind(container) == ValueKind::Array;
+        || (state.filter->subtrees() && (state.filter->isMatch(container) || insideMatchedSubtree(state, store, path)));
     for (std::size_t i = 0; i < n; ++i) {
-        if (!all) {
-            std::string ck = isArray ? childKey(key, i) : childKey(key, store.key(store.child(container, i)));
-            if (!state.filter->matches.contains(ck) && !state.filter->ancestors.contains(ck))
-                continue;
-        }
+        NodeId c = store.child(container, i);
+        if (!all && !state.filter->isMatch(c) && !state.filter->isAncestor(c))
+            continue;
         out.push_back(static_cast<std::uint32_t>(i));
     }
     return out;
-}
-
-std::string chunkKey(std::string_view containerKey, std::size_t start)
-{
-    std::string out(containerKey);
-    out += '#';
-    out += std::to_string(start);
-    return out;
-}
-
-std::string_view chunkContainer(std::string_view chunkKey)
-{
-    std::size_t hash = chunkKey.rfind('#');
-    return hash == std::string_view::npos ? chunkKey : chunkKey.substr(0, hash);
 }
 
 namespace {
@@ -274,46 +245,15 @@ bool isProperDescendantKey(std::string_view key, std::string_view ancestor)
     return key.size() > stem.size() + 1 && key.starts_with(stem) && key[stem.size()] == ',';
 }
 
-namespace {
-
-// The key of child i of a container whose key is `key`.
-std::string keyOfChild(const DocumentStore& store, NodeId container, const std::string& key, std::size_t i)
-{
-    if (store.kind(container) == ValueKind::Array)
-        return childKey(key, i);
-    return childKey(key, store.key(store.child(container, i)));
-}
-
-// Containers at `value` and below it, down to `maxDepth` levels below.
-std::size_t containerCount(const DocumentStore& store, NodeId value, std::size_t maxDepth)
-{
-    std::size_t count = 0;
-    std::vector<std::pair<NodeId, std::size_t>> stack{{value, 0}};
-    while (!stack.empty()) {
-        auto [node, depth] = stack.back();
-        stack.pop_back();
-        ++count;
-        for (std::size_t i = 0, n = store.size(node); depth < maxDepth && i < n; ++i) {
-            if (NodeId c = store.child(node, i); store.isContainer(c))
-                stack.emplace_back(c, depth + 1);
-        }
-    }
-    return count;
-}
-
-} // namespace
-
-void budgetedExpansion(const DocumentStore& store, NodeId value, const Path& path, ViewState& state,
-                       std::size_t budget)
+void budgetedExpansion(const DocumentStore& store, NodeId value, ViewState& state, std::size_t budget)
 {
     if (!store.isContainer(value))
         return;
-    std::vector<std::pair<NodeId, std::string>> stack;
-    stack.emplace_back(value, pathKey(path));
+    std::vector<NodeId> stack{value};
     std::size_t spent = 0;
     bool first = true;
     while (!stack.empty()) {
-        auto [node, key] = std::move(stack.back());
+        NodeId node = stack.back();
         stack.pop_back();
         std::size_t n = store.size(node);
         std::size_t cost = n <= kChunkSize ? n : (n + kChunkSize - 1) / kChunkSize;
@@ -321,13 +261,13 @@ void budgetedExpansion(const DocumentStore& store, NodeId value, const Path& pat
             continue;
         first = false;
         spent += cost;
-        state.expanded.insert(key);
-        if (n > kChunkSize || shownAsTable(state, key, store, node))
+        state.expanded.insert(node);
+        if (n > kChunkSize || shownAsTable(state, store, node))
             continue;
         for (std::size_t i = n; i-- > 0;) {
             NodeId c = store.child(node, i);
             if (store.isContainer(c))
-                stack.emplace_back(c, keyOfChild(store, node, key, i));
+                stack.push_back(c);
         }
     }
 }
@@ -354,36 +294,55 @@ std::size_t descendantCount(const DocumentStore& store, NodeId value, std::size_
     return sum;
 }
 
-std::size_t fullExpansion(const DocumentStore& store, NodeId value, const Path& path, ViewState& state)
+namespace {
+
+// Full expansion leaves containers nested deeper than this below its start collapsed: a render
+// names every drawn element by its path key, and keys grow with depth, so drawing every level of
+// a very deep document would need memory quadratic in its depth.
+constexpr std::size_t kFullExpansionDepth = 10000;
+
+} // namespace
+
+std::size_t fullExpansion(const DocumentStore& store, const Path& path, ViewState& state,
+                          const std::function<void()>& progress)
 {
-    if (!store.isContainer(value))
+    std::optional<NodeId> value = store.valueAt(path);
+    if (!value || !store.isContainer(*value))
         return 0;
     std::size_t closed = 0;
-    // Sizing the key set once spares millions of rehashes when a large document expands.
-    state.expanded.reserve(state.expanded.size() + containerCount(store, value, kFullExpansionDepth));
-    struct Item { NodeId node; std::string key; std::size_t depth; };
-    std::vector<Item> stack;
-    stack.push_back({value, pathKey(path), 0});
+    state.expanded.reserve(store.valueCount());
+    // The filter decides which rows of a large table show, and so how many chunks it has.
+    const bool filtered = state.filter != nullptr;
+    struct Item { NodeId node; bool inMatch; std::size_t depth; };
+    std::vector<Item> stack{{*value, filtered && withinMatch(state, store, path), 0}};
+    std::size_t work = 0;
     while (!stack.empty()) {
-        auto [node, key, depth] = std::move(stack.back());
+        auto [node, inMatch, depth] = stack.back();
         stack.pop_back();
         std::size_t n = store.size(node);
         if (n > kChunkSize) {
-            std::size_t shown = shownAsTable(state, key, store, node) ? visibleRowOrder(state, key, store, node).size()
-                                                                      : (state.filter ? 0 : n);
+            std::size_t shown = shownAsTable(state, store, node) ? visibleRowOrder(state, store, node, inMatch).size()
+                                                                 : (filtered ? 0 : n);
             for (std::size_t start = 0; shown > kChunkSize && start < shown; start += kChunkSize) {
-                if (!state.expandedChunks.contains(chunkKey(key, start)))
+                if (!state.expandedChunks.contains(node, start))
                     ++closed;
             }
         }
         for (std::size_t i = 0; depth < kFullExpansionDepth && i < n; ++i) {
             NodeId c = store.child(node, i);
             if (store.isContainer(c))
-                stack.push_back({c, keyOfChild(store, node, key, i), depth + 1});
+                stack.push_back({c, inMatch || (filtered && state.filter->isMatch(c)), depth + 1});
+            if (progress && (++work & 0xFFFF) == 0)
+                progress();
         }
-        state.expanded.insert(std::move(key));
+        state.expanded.insert(node);
     }
     return closed;
+}
+
+std::string expandAllQuestionText(const TextLocale& locale)
+{
+    return "This will create more than " + locale.groupDigits(kExpandAllThreshold) + " rows and may be slow.";
 }
 
 std::string expandAllNotice(std::size_t closedChunks, const TextLocale& locale)
@@ -395,44 +354,73 @@ std::string expandAllNotice(std::size_t closedChunks, const TextLocale& locale)
         + " collapsed to keep rendering responsive.";
 }
 
-void collapseChildren(ViewState& state, const std::string& containerKey)
+void collapseChildren(ViewState& state, const DocumentStore& store, NodeId container)
 {
-    std::erase_if(state.expanded, [&](const std::string& k) { return isProperDescendantKey(k, containerKey); });
-    std::erase_if(state.expandedChunks, [&](const std::string& ck) {
-        std::string_view container = chunkContainer(ck);
-        return container == containerKey || isProperDescendantKey(container, containerKey);
-    });
+    if (!store.isContainer(container))
+        return;
+    if (container == store.root()) {
+        bool open = state.expanded.contains(container);
+        collapseAllOf(state);
+        if (open)
+            state.expanded.insert(container);
+        return;
+    }
+    // Only containers of more than a chunk's worth of children have chunks.
+    NodeIdSet chunked;
+    if (store.size(container) > kChunkSize)
+        chunked.insert(container);
+    std::vector<NodeId> stack{container};
+    while (!stack.empty()) {
+        NodeId node = stack.back();
+        stack.pop_back();
+        for (std::size_t i = 0, n = store.size(node); i < n; ++i) {
+            NodeId c = store.child(node, i);
+            if (!store.isContainer(c))
+                continue;
+            state.expanded.erase(c);
+            if (store.size(c) > kChunkSize)
+                chunked.insert(c);
+            stack.push_back(c);
+        }
+    }
+    if (!chunked.empty() && !state.expandedChunks.empty())
+        state.expandedChunks.eraseContainersIf([&](NodeId c) { return chunked.contains(c); });
+}
+
+void collapseAllOf(ViewState& state)
+{
+    state.expanded.clear();
+    state.expandedChunks.clear();
 }
 
 void reveal(ViewState& state, const DocumentStore& store, const Path& target)
 {
     std::optional<NodeId> node = store.root();
-    std::string key = "[]";
+    bool inMatch = state.filter && state.filter->isMatch(*node);
     for (const PathSegment& seg : target) {
-        state.expanded.insert(key);
-        if (!node || !store.isContainer(*node))
+        state.expanded.insert(*node);
+        if (!store.isContainer(*node))
             return;
         std::size_t n = store.size(*node);
         bool isArray = store.kind(*node) == ValueKind::Array;
         std::optional<std::size_t> position;
-        std::optional<NodeId> next;
-        if (isArray && seg.isIndex && seg.index < n) {
-            next = store.child(*node, seg.index);
+        std::optional<NodeId> next = childAt(store, *node, seg);
+        if (next && isArray) {
             position = seg.index;
-            if (n > kChunkSize && shownAsTable(state, key, store, *node)) {
-                RowOrder order = visibleRowOrder(state, key, store, *node);
+            if (n > kChunkSize && shownAsTable(state, store, *node)) {
+                RowOrder order = visibleRowOrder(state, store, *node, inMatch);
                 auto it = std::find(order.begin(), order.end(), static_cast<std::uint32_t>(seg.index));
                 position = it == order.end() ? std::nullopt : std::optional<std::size_t>(it - order.begin());
             }
-        } else if (!isArray && !seg.isIndex) {
-            next = store.member(*node, seg.key);
-            if (next)
-                position = *next - store.child(*node, 0);
+        } else if (next) {
+            position = *next - store.child(*node, 0);
         }
         if (n > kChunkSize && position)
-            state.expandedChunks.insert(chunkKey(key, *position / kChunkSize * kChunkSize));
-        key = seg.isIndex ? childKey(key, seg.index) : childKey(key, seg.key);
+            state.expandedChunks.insert(*node, *position / kChunkSize * kChunkSize);
+        if (!next)
+            return;
         node = next;
+        inMatch = inMatch || (state.filter && state.filter->isMatch(*node));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "views/view_state.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,45 +21,41 @@ namespace zendrel {
 bool isTableCandidate(const DocumentStore& store, NodeId value);
 // The auto-table rule: a candidate of two or more rows unless switched off in `tableOff`,
 // one of one row only when switched on.
-bool shownAsTable(const ViewState& state, const std::string& key, const DocumentStore& store, NodeId array);
+bool shownAsTable(const ViewState& state, const DocumentStore& store, NodeId array);
 
 // The columns of a table: every row's keys in key order, each the first time it appears.
 std::vector<std::string> unionColumns(const DocumentStore& store, NodeId array);
 
-// "s:text", "n:number text", "b:true", "null", "container" or "absent".
-std::string valueKey(const DocumentStore& store, NodeId row, std::string_view column);
-bool rowPassesColumnFilters(const DocumentStore& store, NodeId row, const ColumnFilterMap& filters);
 
 // Sorted (when the sort column is a union column) and column-filtered row indices.
 RowOrder rowOrder(const DocumentStore& store, NodeId array, const std::vector<std::string>& columns,
                   const SortRecord* sort, const ColumnFilterMap* filters);
 // The rows as the grid shows them: pruned column filters, row order, then the filter record.
-RowOrder visibleRowOrder(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array);
+// `inMatch`: the table or one of its ancestors is a filter match (a subtree match keeps all rows).
+RowOrder visibleRowOrder(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch);
 // The same with the table's union columns already at hand.
-RowOrder visibleRowOrder(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array,
+RowOrder visibleRowOrder(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch,
                          const std::vector<std::string>& columns);
 // The visible row order without the sort: the rows a column profile covers.
-RowOrder profiledRows(ViewState& state, const std::string& tableKey, const DocumentStore& store, NodeId array);
+RowOrder profiledRows(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch);
 // True when the search or query filter keeps only some rows of the table.
-bool filterRecordHidesRows(const ViewState& state, const std::string& tableKey);
+bool filterRecordHidesRows(const ViewState& state, NodeId array, bool inMatch);
 // Drops from `order` the rows the search or query filter hides.
-void keepFilterRecordRows(const ViewState& state, const std::string& tableKey, RowOrder& order);
+void keepFilterRecordRows(const ViewState& state, const DocumentStore& store, NodeId array, bool inMatch,
+                          RowOrder& order);
 // Drops column filters on columns the table no longer has, and the table's entry when empty.
-void pruneColumnFilters(ViewState& state, const std::string& tableKey, const std::vector<std::string>& columns);
+void pruneColumnFilters(ViewState& state, NodeId array, const std::vector<std::string>& columns);
 
 // In `expanded`, or held open as an ancestor of a filter match.
-bool isExpanded(const ViewState& state, const std::string& key);
-bool visibleUnderFilter(const ViewState& state, const std::string& key, const Path& path);
-// True when the path or one of its proper prefixes is a match of a subtree filter.
-bool insideMatchedSubtree(const ViewState& state, const Path& path);
+bool isExpanded(const ViewState& state, NodeId container);
+// The value at `path` or one of its ancestors is a filter match.
+bool withinMatch(const ViewState& state, const DocumentStore& store, const Path& path);
+// True when a proper prefix of the path is a match of a subtree filter.
+bool insideMatchedSubtree(const ViewState& state, const DocumentStore& store, const Path& path);
+bool visibleUnderFilter(const ViewState& state, const DocumentStore& store, const Path& path);
 // Child positions of a container not shown as a table that stay visible under the filter.
 std::vector<std::uint32_t> filterChildren(const ViewState& state, const DocumentStore& store, NodeId container,
                                           const Path& path);
-
-// "{containerKey}#{start}".
-std::string chunkKey(std::string_view containerKey, std::size_t start);
-// The container key of a chunk key: everything before the last "#".
-std::string_view chunkContainer(std::string_view chunkKey);
 
 // The path key of a child, built from its parent's key without decoding it.
 std::string childKey(std::string_view parentKey, std::string_view memberKey);
@@ -69,16 +66,21 @@ bool isProperDescendantKey(std::string_view key, std::string_view ancestor);
 // Expands `value` (always) and its descendants depth-first in document order while the spent
 // cost (children, or chunks for containers of more than 1000) stays within `budget`; never
 // descends into tables or chunked containers.
-void budgetedExpansion(const DocumentStore& store, NodeId value, const Path& path, ViewState& state,
-                       std::size_t budget = kExpandBudget);
+void budgetedExpansion(const DocumentStore& store, NodeId value, ViewState& state, std::size_t budget = kExpandBudget);
 // The number of values below `value`, or a number just above `limit` once it is passed.
 std::size_t descendantCount(const DocumentStore& store, NodeId value, std::size_t limit);
-// Expands every container at or below `value`; returns how many chunks stay closed.
-std::size_t fullExpansion(const DocumentStore& store, NodeId value, const Path& path, ViewState& state);
+// Expands every container at or below the value at `path`; returns how many chunks stay closed.
+// `progress`, when set, is called every few milliseconds' worth of work.
+std::size_t fullExpansion(const DocumentStore& store, const Path& path, ViewState& state,
+                          const std::function<void()>& progress = {});
+// The text of the "Expand all?" question: "This will create more than 200,000 rows and may be slow."
+std::string expandAllQuestionText(const TextLocale& locale);
 // The status notice of a full expansion; empty when no chunk stays closed.
 std::string expandAllNotice(std::size_t closedChunks, const TextLocale& locale);
 // Collapses every proper descendant of the container and closes its chunks and theirs.
-void collapseChildren(ViewState& state, const std::string& containerKey);
+void collapseChildren(ViewState& state, const DocumentStore& store, NodeId container);
+// Collapses everything and closes every chunk.
+void collapseAllOf(ViewState& state);
 // Expands every proper prefix of the target and opens the chunks that hold it.
 void reveal(ViewState& state, const DocumentStore& store, const Path& target);
 

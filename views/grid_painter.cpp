@@ -1,5 +1,6 @@
 #include "views/grid_painter.h"
 
+#include "views/cell_text.h"
 #include "views/grid_builder.h"
 
 #include <QPainter>
@@ -35,7 +36,8 @@ GridPainter::GridPainter(QPainter& painter, const ViewPalette& palette, const Gr
 void GridPainter::paint(const DisplayList& list, const QRect& area, int hoveredBox)
 {
     m_p.fillRect(area, m_pal.background);
-    for (std::uint32_t i : list.boxesIn(area)) {
+    const std::vector<std::uint32_t> shown = list.boxesIn(area);
+    for (std::uint32_t i : shown) {
         const DisplayBox& box = list.boxes()[i];
         bool dim = box.marks & MarkDim;
         if (dim)
@@ -43,8 +45,11 @@ void GridPainter::paint(const DisplayList& list, const QRect& area, int hoveredB
         paintBox(box, int(i) == hoveredBox);
         if (dim)
             m_p.setOpacity(1.0);
-        paintMarks(box);
     }
+    // Marks go on top of everything: a block's headline and head, or a row's gutter and cells,
+    // are drawn after the block or row itself and would cover its bar and outline.
+    for (std::uint32_t i : shown)
+        paintMarks(list.boxes()[i]);
 }
 
 void GridPainter::paintLines(const QRect& r)
@@ -127,24 +132,37 @@ void GridPainter::paintValue(const DisplayBox& box)
     m_p.setPen(m_pal.chipColor(box.valueKind));
     m_p.drawText(chip, Qt::AlignCenter, chipLabel(box.valueKind));
 
-    QRect text(chip.right() + 5, r.top(), r.right() - chip.right() - 5 - GridMetrics::kPad, r.height());
+    QRect text(chip.right() + 5, r.top(), GridMetrics::cellTextWidth(r.width()), r.height());
+    if (box.flags & FlagInexact)
+        paintInexactMark(r);
     bool isNull = box.valueKind == ValueKind::Null;
     QFont font = m_metrics.monoFont;
     font.setItalic(isNull);
     QColor color = isNull ? m_pal.mutedText : m_pal.text;
     // A text that fits stays on one line, unless it holds line breaks: its row was sized for them.
-    bool fitsOneLine = !box.text.contains(u'\n')
-        && QFontMetrics(font).elidedText(box.text, Qt::ElideRight, text.width()) == box.text;
-    if (!(box.flags & FlagWrap) || fitsOneLine) {
+    if (!(box.flags & FlagWrap) || CellText::fitsOneLine(box.text, font, text.width())) {
         paintText(QRect(text.left(), line.top(), text.width(), line.height()), box.text, font, color);
         return;
     }
-    m_p.setFont(font);
-    m_p.setPen(color);
+    // Laid out exactly as the builder measured it: words first, "…" past the line cap.
     m_p.save();
     m_p.setClipRect(text.adjusted(0, 0, 0, -2));
-    m_p.drawText(text.adjusted(0, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, box.text);
+    CellText(box.text, font, text.width(), GridMetrics::kMaxCellLines).draw(m_p, QPointF(text.left(), text.top() + 3), color);
     m_p.restore();
+}
+
+void GridPainter::paintInexactMark(const QRect& cell)
+{
+    // A small corner in the number colour: the number text is not what the file says.
+    const int size = 7;
+    const QPointF corner(cell.right() + 1, cell.top());
+    const QPointF triangle[3] = {corner - QPointF(size, 0), corner, corner + QPointF(0, size)};
+    m_p.setRenderHint(QPainter::Antialiasing, true);
+    m_p.setPen(Qt::NoPen);
+    m_p.setBrush(m_pal.numberChip);
+    m_p.drawPolygon(triangle, 3);
+    m_p.setBrush(Qt::NoBrush);
+    m_p.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void GridPainter::paintPreview(const DisplayBox& box)

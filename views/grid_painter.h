@@ -23,6 +23,7 @@ private:
     void paintMarks(const DisplayBox& box);
     void paintLines(const QRect& r);
     void paintValue(const DisplayBox& box);
+    void paintInexactMark(const QRect& cell);
     void paintPreview(const DisplayBox& box);
     void paintHeader(const DisplayBox& box);
     void paintChunk(const DisplayBox& box);

@@ -9,20 +9,24 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zendrel {
 
-// Table key -> column name -> width in pixels.
-using ColumnWidthMap = std::unordered_map<std::string, std::unordered_map<std::string, int>>;
+// Table -> column name -> width in pixels.
+using ColumnWidthMap = std::unordered_map<NodeId, std::unordered_map<std::string, int>>;
 
 struct RowSelection {
-    KeySet rows;                         // path keys of selected table rows
-    std::optional<std::string> tableKey; // the table in which a row was last clicked
+    NodeIdSet rows;              // selected table rows
+    std::optional<NodeId> table; // the table in which a row was last clicked
 };
 
 struct GridTabState {
     ViewState view;
     ColumnWidthMap widths;
+    // Table -> columns whose width a person dragged: a number wider than such a column is
+    // cut with "…" rather than widening it back.
+    std::unordered_map<NodeId, std::unordered_set<std::string>> draggedWidths;
     RowSelection selection;
     std::string statusPath; // display path of the element last clicked
     std::string statusInfo; // notice left by full expansion

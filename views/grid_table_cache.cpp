@@ -21,10 +21,10 @@ ColumnFilterMap activeFilters(const ColumnFilterMap* filters)
 
 } // namespace
 
-GridTableCache::Entry& GridTableCache::entry(const DocumentStore& store, const std::string& key, NodeId array)
+GridTableCache::Entry& GridTableCache::entry(const DocumentStore& store, NodeId array)
 {
     Stamp stamp{&store, store.text().data(), store.valueCount(), store.revision(), array};
-    Entry& e = m_entries[key];
+    Entry& e = m_entries[array];
     if (!(e.stamp == stamp)) {
         e = Entry();
         e.stamp = stamp;
@@ -33,28 +33,27 @@ GridTableCache::Entry& GridTableCache::entry(const DocumentStore& store, const s
     return e;
 }
 
-bool GridTableCache::isTableCandidate(const DocumentStore& store, const std::string& key, NodeId array)
+bool GridTableCache::isTableCandidate(const DocumentStore& store, NodeId array)
 {
-    Entry& e = entry(store, key, array);
+    Entry& e = entry(store, array);
     if (!e.candidate)
         e.candidate = zendrel::isTableCandidate(store, array);
     return *e.candidate;
 }
 
-const std::vector<std::string>& GridTableCache::unionColumns(const DocumentStore& store, const std::string& key,
-                                                             NodeId array)
+const std::vector<std::string>& GridTableCache::unionColumns(const DocumentStore& store, NodeId array)
 {
-    Entry& e = entry(store, key, array);
+    Entry& e = entry(store, array);
     if (!e.columns)
         e.columns = zendrel::unionColumns(store, array);
     return *e.columns;
 }
 
-const RowOrder& GridTableCache::rowOrder(const DocumentStore& store, const std::string& key, NodeId array,
+const RowOrder& GridTableCache::rowOrder(const DocumentStore& store, NodeId array,
                                          const SortRecord* sort, const ColumnFilterMap* filters)
 {
-    const std::vector<std::string>& columns = unionColumns(store, key, array);
-    Entry& e = entry(store, key, array);
+    const std::vector<std::string>& columns = unionColumns(store, array);
+    Entry& e = entry(store, array);
     // A sort on a column the table lacks orders nothing; it shares the unsorted entry.
     std::optional<SortRecord> applied;
     if (sort && std::find(columns.begin(), columns.end(), sort->col) != columns.end())
@@ -69,15 +68,15 @@ const RowOrder& GridTableCache::rowOrder(const DocumentStore& store, const std::
     return e.order;
 }
 
-std::size_t GridTableCache::filteredCount(const DocumentStore& store, const std::string& key, NodeId array,
+std::size_t GridTableCache::filteredCount(const DocumentStore& store, NodeId array,
                                           const ColumnFilterMap& filters)
 {
     ColumnFilterMap active = activeFilters(&filters);
-    Entry& e = entry(store, key, array);
+    Entry& e = entry(store, array);
     if (e.hasOrder && e.orderFilters == active)
         return e.order.size(); // sorting keeps every row
     if (!e.countFilters || *e.countFilters != active) {
-        e.count = zendrel::rowOrder(store, array, unionColumns(store, key, array), nullptr, &active).size();
+        e.count = zendrel::rowOrder(store, array, unionColumns(store, array), nullptr, &active).size();
         e.countFilters = std::move(active);
     }
     return e.count;
@@ -85,7 +84,7 @@ std::size_t GridTableCache::filteredCount(const DocumentStore& store, const std:
 
 void GridTableCache::beginRender()
 {
-    for (auto& [key, e] : m_entries)
+    for (auto& [array, e] : m_entries)
         e.used = false;
 }
 

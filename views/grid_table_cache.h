@@ -24,13 +24,13 @@ public:
         return store.kind(array) == ValueKind::Array && store.size(array) >= kMinRows;
     }
 
-    bool isTableCandidate(const DocumentStore& store, const std::string& key, NodeId array);
-    const std::vector<std::string>& unionColumns(const DocumentStore& store, const std::string& key, NodeId array);
+    bool isTableCandidate(const DocumentStore& store, NodeId array);
+    const std::vector<std::string>& unionColumns(const DocumentStore& store, NodeId array);
     // The table's rows sorted (by `sort` when it names a union column) and column-filtered.
-    const RowOrder& rowOrder(const DocumentStore& store, const std::string& key, NodeId array,
+    const RowOrder& rowOrder(const DocumentStore& store, NodeId array,
                              const SortRecord* sort, const ColumnFilterMap* filters);
     // How many rows pass the column filters, in any order.
-    std::size_t filteredCount(const DocumentStore& store, const std::string& key, NodeId array,
+    std::size_t filteredCount(const DocumentStore& store, NodeId array,
                               const ColumnFilterMap& filters);
 
     // Marks every entry unused; `endRender` then drops those the render did not ask for.
@@ -60,9 +60,9 @@ private:
         std::optional<ColumnFilterMap> countFilters;
         std::size_t count = 0;
     };
-    Entry& entry(const DocumentStore& store, const std::string& key, NodeId array);
+    Entry& entry(const DocumentStore& store, NodeId array);
 
-    std::unordered_map<std::string, Entry> m_entries;
+    std::unordered_map<NodeId, Entry> m_entries; // by table
 };
 
 } // namespace zendrel

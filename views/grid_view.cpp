@@ -6,19 +6,21 @@
 #include "views/qt_text_locale.h"
 
 #include <QContextMenuEvent>
-#include <QHelpEvent>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolTip>
 
-#include <ranges>
 
 namespace zendrel {
 
 namespace {
+
+// While a long step runs on this thread, the window is painted at least this often.
+constexpr qint64 kRepaintMs = 80;
 
 bool isHeadPart(BoxKind kind)
 {
@@ -27,14 +29,11 @@ bool isHeadPart(BoxKind kind)
 
 } // namespace
 
-GridView::GridView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_list(std::make_unique<DisplayList>()), m_locale(std::make_unique<QtTextLocale>())
+GridView::GridView(QWidget* parent) : PaintedView(parent), m_locale(std::make_unique<QtTextLocale>())
 {
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-    setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(GridMetrics::kRowHeight * 3);
     horizontalScrollBar()->setSingleStep(40);
+    setDark(false);
 }
 
 GridView::~GridView() = default;
@@ -55,6 +54,10 @@ void GridView::setFileName(const QString& name)
 void GridView::setDark(bool dark)
 {
     m_dark = dark;
+    // Tooltips shown over the grid take its palette, not the system's.
+    const ViewPalette& palette = dark ? ViewPalette::dark() : ViewPalette::light();
+    setStyleSheet(QStringLiteral("QToolTip { color: %1; background-color: %2; border: 1px solid %3; padding: 2px; }")
+                      .arg(palette.text.name(), palette.headerBackground.name(), palette.control.name()));
     viewport()->update();
 }
 
@@ -63,83 +66,18 @@ void GridView::setMarkInputs(GridMarkInputs marks)
     m_marks = std::move(marks);
 }
 
-void GridView::render()
+void GridView::buildList(DisplayList& list, int width)
 {
-    hideHover();
-    m_hoverBox = -1;
-    if (!m_store || !m_state) {
-        m_list->clear();
-    } else {
-        GridBuilder builder(*m_store, *m_state, m_marks, *m_locale, m_fileName);
-        builder.build(*m_list, viewport()->width());
-        m_builtWidth = viewport()->width();
-    }
-    updateScrollBars();
-    viewport()->update();
+    if (!m_store || !m_state)
+        return;
+    GridBuilder builder(*m_store, *m_state, m_marks, *m_locale, m_fileName);
+    builder.build(list, width);
 }
 
-std::optional<QRect> GridView::locateCell(const std::string& key) const
+void GridView::paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox)
 {
-    int i = m_list->locate(key);
-    if (i < 0)
-        return std::nullopt;
-    return m_list->boxes()[std::size_t(i)].rect;
-}
-
-bool GridView::centreCell(const std::string& key)
-{
-    std::optional<QRect> rect = locateCell(key);
-    if (!rect)
-        return false;
-    verticalScrollBar()->setValue(rect->center().y() - viewport()->height() / 2);
-    QScrollBar* h = horizontalScrollBar();
-    if (rect->left() < h->value() || rect->left() > h->value() + viewport()->width() - 40)
-        h->setValue(rect->left() - 20);
-    return true;
-}
-
-QPoint GridView::contentOffset() const
-{
-    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
-}
-
-void GridView::updateScrollBars()
-{
-    QSize view = viewport()->size();
-    verticalScrollBar()->setPageStep(view.height());
-    verticalScrollBar()->setRange(0, std::max(0, m_list->height() - view.height()));
-    horizontalScrollBar()->setPageStep(view.width());
-    horizontalScrollBar()->setRange(0, std::max(0, m_list->width() - view.width()));
-}
-
-void GridView::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(viewport());
-    QPoint offset = contentOffset();
-    painter.translate(-offset);
     const ViewPalette& palette = m_dark ? ViewPalette::dark() : ViewPalette::light();
-    GridPainter(painter, palette, GridMetrics::standard()).paint(*m_list, event->rect().translated(offset), m_hoverBox);
-}
-
-void GridView::resizeEvent(QResizeEvent* event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
-    // Blocks stretch to the viewport, so a new width needs a new layout; coalesce the events.
-    if (!m_relayoutPending && viewport()->width() != m_builtWidth) {
-        m_relayoutPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_relayoutPending = false;
-            if (viewport()->width() != m_builtWidth)
-                render();
-        });
-    }
-}
-
-void GridView::scrollContentsBy(int, int)
-{
-    hideHover();
-    viewport()->update();
+    GridPainter(painter, palette, GridMetrics::standard()).paint(list, area, hoveredBox);
 }
 
 void GridView::afterGesture(bool renderNow)
@@ -152,41 +90,41 @@ void GridView::afterGesture(bool renderNow)
 
 void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
 {
-    int i = m_list->hitTest(pos);
+    int i = displayList().hitTest(pos);
     if (i < 0 || !m_store || !m_state)
         return;
-    const DisplayBox box = m_list->boxes()[std::size_t(i)];
-    const std::string key = m_list->keyOf(box);
-    if (key.empty())
+    const DisplayBox box = displayList().boxes()[std::size_t(i)];
+    const std::optional<NodeId> node = displayList().nodeOf(box);
+    if (!node)
         return;
-    std::optional<Path> path = pathFromKey(key);
-    if (!path)
-        return;
-    m_state->statusPath = displayPath(*path);
+    // The status bar names the element by its path, built from the key only now.
+    if (std::optional<Path> path = pathFromKey(displayList().keyOf(box)))
+        m_state->statusPath = displayPath(*path);
+    // A number the grid shows rounded: the status bar says what the file holds.
+    if (const std::string_view literal = m_store->numberLiteral(*node); !literal.empty())
+        m_state->statusPath += " \u2014 in the file: " + std::string(literal.substr(0, 400));
     ViewState& view = m_state->view;
     bool changed = true;
     if (isHeadPart(box.kind)) {
-        view.expanded.erase(key);
+        view.expanded.erase(*node);
     } else if (box.kind == BoxKind::DropButton) {
-        if (std::optional<NodeId> node = m_store->valueAt(*path))
-            budgetedExpansion(*m_store, *node, *path, view);
+        budgetedExpansion(*m_store, *node, view);
     } else if (box.kind == BoxKind::ChunkRow) {
         m_state->statusInfo.clear();
-        std::string chunk = chunkKey(key, box.chunkStart);
-        if (!view.expandedChunks.erase(chunk))
-            view.expandedChunks.insert(chunk);
+        if (!view.expandedChunks.erase(*node, box.chunkStart))
+            view.expandedChunks.insert(*node, box.chunkStart);
     } else if (box.kind == BoxKind::TableToggle) {
-        if (!view.tableOff.erase(key))
-            view.tableOff.insert(key);
-    } else if (box.kind == BoxKind::HeaderCell && !m_list->tables()[std::size_t(box.table)].flipped) {
+        if (!view.tableOff.erase(*node))
+            view.tableOff.insert(*node);
+    } else if (box.kind == BoxKind::HeaderCell && !displayList().tables()[std::size_t(box.table)].flipped) {
         toggleSort(box);
     } else if (box.kind == BoxKind::FlipControl && !(box.flags & FlagDisabled)) {
-        if (!view.flipped.erase(key))
-            view.flipped.insert(key);
+        if (!view.flipped.erase(*node))
+            view.flipped.insert(*node);
     } else if (box.kind == BoxKind::ColumnMenuButton) {
         hideHover();
         changed = false;
-        const DisplayTable& table = m_list->tables()[std::size_t(box.table)];
+        const DisplayTable& table = displayList().tables()[std::size_t(box.table)];
         if (columnMenu)
             columnMenu(table.key, table.columns[std::size_t(box.column)], globalRect(headerRectOf(box)));
     } else if (box.kind == BoxKind::RowGutter) {
@@ -199,12 +137,12 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
 
 void GridView::toggleSort(const DisplayBox& header)
 {
-    const DisplayTable& table = m_list->tables()[std::size_t(header.table)];
+    const DisplayTable& table = displayList().tables()[std::size_t(header.table)];
     const std::string& column = table.columns[std::size_t(header.column)];
     auto& sort = m_state->view.sort;
-    auto it = sort.find(table.key);
+    auto it = sort.find(table.node);
     if (it == sort.end() || it->second.col != column)
-        sort[table.key] = SortRecord{column, SortDir::Asc};
+        sort[table.node] = SortRecord{column, SortDir::Asc};
     else if (it->second.dir == SortDir::Asc)
         it->second.dir = SortDir::Desc;
     else
@@ -214,41 +152,43 @@ void GridView::toggleSort(const DisplayBox& header)
 void GridView::selectRow(const DisplayBox& gutter, Qt::KeyboardModifiers modifiers)
 {
     RowSelection& selection = m_state->selection;
-    const std::string& key = m_list->keyOf(gutter);
+    const std::optional<NodeId> row = displayList().nodeOf(gutter);
+    if (!row)
+        return;
     if (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) {
-        if (!selection.rows.erase(key))
-            selection.rows.insert(key);
+        if (!selection.rows.erase(*row))
+            selection.rows.insert(*row);
     } else {
-        selection.rows = {key};
+        selection.rows = {*row};
     }
-    selection.tableKey = m_list->tables()[std::size_t(gutter.table)].key;
+    selection.table = displayList().tables()[std::size_t(gutter.table)].node;
 }
 
 void GridView::doubleClickAt(const QPoint& pos)
 {
-    int i = m_list->hitTest(pos);
+    int i = displayList().hitTest(pos);
     if (i < 0)
         return;
-    const DisplayBox& box = m_list->boxes()[std::size_t(i)];
+    const DisplayBox& box = displayList().boxes()[std::size_t(i)];
     if (box.kind != BoxKind::ValueCell || !editCell)
         return;
-    std::optional<Path> path = pathFromKey(m_list->keyOf(box));
+    std::optional<Path> path = pathFromKey(displayList().keyOf(box));
     if (path)
         editCell(*path, box.rect.translated(-contentOffset()));
 }
 
 void GridView::rightClickAt(const QPoint& pos, const QPoint& globalPos)
 {
-    int i = m_list->hitTest(pos);
+    int i = displayList().hitTest(pos);
     if (i < 0)
         return;
-    const DisplayBox& box = m_list->boxes()[std::size_t(i)];
-    std::string key = m_list->keyOf(box);
+    const DisplayBox& box = displayList().boxes()[std::size_t(i)];
+    std::string key = displayList().keyOf(box);
     if (key.empty())
         return;
     GridMenuTarget target;
     if (box.table >= 0)
-        target.tableKey = m_list->tables()[std::size_t(box.table)].key;
+        target.tableKey = displayList().tables()[std::size_t(box.table)].key;
     bool standsForTable = box.kind == BoxKind::HeaderCell || box.kind == BoxKind::AbsentCell
         || box.kind == BoxKind::Corner || box.kind == BoxKind::FlipControl || box.kind == BoxKind::ColumnMenuButton
         || box.kind == BoxKind::ResizeGrip || box.kind == BoxKind::LineLabel;
@@ -264,38 +204,30 @@ void GridView::rightClickAt(const QPoint& pos, const QPoint& globalPos)
 
 QRect GridView::headerRectOf(const DisplayBox& box) const
 {
-    for (std::uint32_t i : m_list->boxesIn(box.rect)) {
-        const DisplayBox& b = m_list->boxes()[i];
+    for (std::uint32_t i : displayList().boxesIn(box.rect)) {
+        const DisplayBox& b = displayList().boxes()[i];
         if (b.kind == BoxKind::HeaderCell && b.table == box.table && b.column == box.column)
             return b.rect;
     }
     return box.rect;
 }
 
-QRect GridView::globalRect(const QRect& contentRect) const
+void GridView::pointerMoved(const QPoint& pos, int i)
 {
-    QRect r = contentRect.translated(-contentOffset());
-    return QRect(viewport()->mapToGlobal(r.topLeft()), r.size());
-}
-
-void GridView::hoverAt(const QPoint& pos)
-{
-    int i = m_list->hitTest(pos);
-    if (i != m_hoverBox) {
-        m_hoverBox = i;
-        bool grip = i >= 0 && m_list->boxes()[std::size_t(i)].kind == BoxKind::ResizeGrip;
+    const bool grip = i >= 0 && displayList().boxes()[std::size_t(i)].kind == BoxKind::ResizeGrip;
+    if (grip != m_onGrip) {
+        m_onGrip = grip;
         viewport()->setCursor(grip ? Qt::SplitHCursor : Qt::ArrowCursor);
-        viewport()->update();
     }
     int header = -1;
     if (i >= 0) {
-        const DisplayBox& box = m_list->boxes()[std::size_t(i)];
+        const DisplayBox& box = displayList().boxes()[std::size_t(i)];
         bool onHeader = box.kind == BoxKind::HeaderCell || box.kind == BoxKind::ColumnMenuButton
             || box.kind == BoxKind::ResizeGrip;
-        if (onHeader && box.table >= 0 && !m_list->tables()[std::size_t(box.table)].flipped) {
+        if (onHeader && box.table >= 0 && !displayList().tables()[std::size_t(box.table)].flipped) {
             QRect rect = headerRectOf(box);
-            for (std::uint32_t j : m_list->boxesIn(rect)) {
-                const DisplayBox& b = m_list->boxes()[j];
+            for (std::uint32_t j : displayList().boxesIn(rect)) {
+                const DisplayBox& b = displayList().boxes()[j];
                 if (b.kind == BoxKind::HeaderCell && b.table == box.table && b.column == box.column && b.rect.contains(pos))
                     header = int(j);
             }
@@ -307,8 +239,8 @@ void GridView::hoverAt(const QPoint& pos)
     if (header < 0)
         return;
     m_hoveredHeader = header;
-    const DisplayBox& h = m_list->boxes()[std::size_t(header)];
-    const DisplayTable& table = m_list->tables()[std::size_t(h.table)];
+    const DisplayBox& h = displayList().boxes()[std::size_t(header)];
+    const DisplayTable& table = displayList().tables()[std::size_t(h.table)];
     if (showProfile)
         showProfile(table.key, table.columns[std::size_t(h.column)], globalRect(h.rect));
 }
@@ -327,14 +259,14 @@ void GridView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     QPoint pos = event->position().toPoint() + contentOffset();
-    int i = m_list->hitTest(pos);
-    if (i >= 0 && m_list->boxes()[std::size_t(i)].kind == BoxKind::ResizeGrip && m_state) {
-        const DisplayBox& grip = m_list->boxes()[std::size_t(i)];
-        const DisplayTable& table = m_list->tables()[std::size_t(grip.table)];
+    int i = displayList().hitTest(pos);
+    if (i >= 0 && displayList().boxes()[std::size_t(i)].kind == BoxKind::ResizeGrip && m_state) {
+        const DisplayBox& grip = displayList().boxes()[std::size_t(i)];
+        const DisplayTable& table = displayList().tables()[std::size_t(grip.table)];
         const std::string& column = table.columns[std::size_t(grip.column)];
         if (std::optional<Path> path = pathFromKey(table.key))
             m_state->statusPath = displayPath(*path);
-        m_drag = Drag{table.key, column, m_state->widths[table.key][column], int(event->globalPosition().x())};
+        m_drag = Drag{table.node, column, m_state->widths[table.node][column], int(event->globalPosition().x())};
         return;
     }
     clickAt(pos, event->modifiers());
@@ -345,13 +277,14 @@ void GridView::mouseMoveEvent(QMouseEvent* event)
     if (m_drag && m_state) {
         int width = std::max(GridMetrics::kMinDragWidth, m_drag->startWidth + int(event->globalPosition().x()) - m_drag->startX);
         int& stored = m_state->widths[m_drag->table][m_drag->column];
+        m_state->draggedWidths[m_drag->table].insert(m_drag->column);
         if (stored != width) {
             stored = width;
             render();
         }
         return;
     }
-    hoverAt(event->position().toPoint() + contentOffset());
+    PaintedView::mouseMoveEvent(event);
 }
 
 void GridView::mouseReleaseEvent(QMouseEvent* event)
@@ -374,40 +307,6 @@ void GridView::contextMenuEvent(QContextMenuEvent* event)
     rightClickAt(event->pos() + contentOffset(), event->globalPos());
 }
 
-void GridView::leaveEvent(QEvent* event)
-{
-    hideHover();
-    if (m_hoverBox >= 0) {
-        m_hoverBox = -1;
-        viewport()->update();
-    }
-    QAbstractScrollArea::leaveEvent(event);
-}
-
-bool GridView::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        QString tip = tooltipAt(help->pos() + contentOffset());
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, viewport());
-        return true;
-    }
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
-QString GridView::tooltipAt(const QPoint& pos) const
-{
-    for (std::uint32_t i : m_list->boxesIn(QRect(pos, QSize(1, 1))) | std::views::reverse) {
-        const DisplayBox& box = m_list->boxes()[i];
-        if (!box.tooltip.isEmpty())
-            return box.tooltip;
-    }
-    return {};
-}
-
 void GridView::fullExpansionFrom(const Path& path)
 {
     if (!m_store || !m_state)
@@ -415,17 +314,38 @@ void GridView::fullExpansionFrom(const Path& path)
     std::optional<NodeId> node = m_store->valueAt(path);
     if (!node || !m_store->isContainer(*node))
         return;
-    bool large = descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold;
-    if (large && confirm) {
-        QString limit = QString::fromStdString(m_locale->groupDigits(kExpandAllThreshold));
-        if (!confirm(QStringLiteral("Expand all?"), QStringLiteral("This will create more than %1 rows and may be slow.").arg(limit),
-                     QStringLiteral("Expand anyway")))
-            return;
+    if (ask && descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold) {
+        QPointer<GridView> self(this);
+        ask(QStringLiteral("Expand all?"), QString::fromStdString(expandAllQuestionText(*m_locale)),
+            QStringLiteral("Expand anyway"), [self, path] {
+                if (self)
+                    self->expandFully(path);
+            });
+        return;
     }
-    // Expanding millions of containers takes seconds: say so with the pointer meanwhile.
+    expandFully(path);
+}
+
+void GridView::expandFully(const Path& path)
+{
+    // The answer may come after other events: look the container up again.
+    std::optional<NodeId> node = m_store && m_state ? m_store->valueAt(path) : std::nullopt;
+    if (!node || !m_store->isContainer(*node))
+        return;
+    // Expanding millions of containers takes a while: say so with the pointer, and keep the
+    // window painted meanwhile (no other event runs: the state is half built).
+    const bool large = descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold;
     if (large)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    std::size_t closed = fullExpansion(*m_store, *node, path, m_state->view);
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    const auto keepPainted = [this, &sincePaint] {
+        if (sincePaint.elapsed() < kRepaintMs)
+            return;
+        window()->repaint();
+        sincePaint.restart();
+    };
+    std::size_t closed = fullExpansion(*m_store, path, m_state->view, keepPainted);
     m_state->statusInfo = expandAllNotice(closed, *m_locale);
     afterGesture(true);
     if (large)
@@ -447,17 +367,20 @@ void GridView::collapseAll()
     if (!m_store || !m_state)
         return;
     m_state->statusInfo.clear();
-    m_state->view.expanded.clear();
-    m_state->view.expandedChunks.clear();
-    budgetedExpansion(*m_store, m_store->root(), {}, m_state->view);
+    collapseAllOf(m_state->view);
+    budgetedExpansion(*m_store, m_store->root(), m_state->view);
     afterGesture(true);
+    // The document is back at its opening state: show it from its start.
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 void GridView::collapseChildren(const Path& container)
 {
-    if (!m_state)
+    std::optional<NodeId> node = m_store && m_state ? m_store->valueAt(container) : std::nullopt;
+    if (!node)
         return;
-    zendrel::collapseChildren(m_state->view, pathKey(container));
+    zendrel::collapseChildren(m_state->view, *m_store, *node);
     afterGesture(true);
 }
 

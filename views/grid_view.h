@@ -1,13 +1,14 @@
 #pragma once
-// The grid view of a document: a custom-painted, scrolling nested grid in which expanded
+// The grid view of a document: a painted view (painted_view.h) of a nested grid in which expanded
 // containers show their children as key/value rows and arrays of objects show as sortable,
-// filterable, flippable tables. Every render rebuilds a display list from the store and the
-// tab's grid state; painting draws only the boxes in the viewport.
+// filterable, flippable tables. Every render rebuilds the display list from the store and the
+// tab's grid state.
 //
 // Hooks the owner fills (all optional):
 //   refreshCommands  after every gesture and command: refresh the toolbar and status bar
 //                    (status path and status info live in the GridTabState).
-//   confirm          asks the "Expand all?" question; returns true to go on. Unset: go on.
+//   ask              asks the "Expand all?" question and returns at once; `proceed` runs once the
+//                    user confirms, and only while this view still exists. Unset: go on at once.
 //   editCell         double-click on a value cell: the value's Path and the cell's rectangle
 //                    in viewport coordinates.
 //   contextMenu      right-click on an element with a path key, with its targets and the
@@ -21,9 +22,8 @@
 #include "core/path.h"
 #include "views/display_list.h"
 #include "views/grid_tab_state.h"
+#include "views/painted_view.h"
 #include "views/view_palette.h"
-
-#include <QAbstractScrollArea>
 
 #include <functional>
 #include <memory>
@@ -52,14 +52,14 @@ struct GridMenuTarget {
     std::optional<std::string> tableKey; // the innermost table around the element
 };
 
-class GridView : public QAbstractScrollArea {
+class GridView : public PaintedView {
     Q_OBJECT
 public:
     explicit GridView(QWidget* parent = nullptr);
     ~GridView() override;
 
     // The document and the tab's grid state the view draws and changes; both must outlive the
-    // view or be replaced. Renders. A tab opens with budgetedExpansion(store, store.root(), {},
+    // view or be replaced. Renders. A tab opens with budgetedExpansion(store, store.root(),
     // state->view) already run (grid_model.h).
     void setDocument(const DocumentStore* store, GridTabState* state);
     // Labels a collapsed root; empty shows "$".
@@ -69,15 +69,8 @@ public:
     void setMarkInputs(GridMarkInputs marks);
     const GridMarkInputs& markInputs() const { return m_marks; }
 
-    // Rebuilds the display list from the store and the state, widens columns, repaints.
-    void render();
-    const DisplayList& displayList() const { return *m_list; }
+    // render() rebuilds the display list from the store and the state, widens columns, repaints.
     GridTabState* tabState() const { return m_state; }
-
-    // The box of the element with this path key, if drawn (content coordinates).
-    std::optional<QRect> locateCell(const std::string& key) const;
-    // Scrolls so that the element with this key is centred vertically; false when not drawn.
-    bool centreCell(const std::string& key);
 
     // Toolbar and menu commands.
     void expandAll();
@@ -95,7 +88,8 @@ public:
     void rightClickAt(const QPoint& contentPos, const QPoint& globalPos);
 
     std::function<void()> refreshCommands;
-    std::function<bool(const QString& title, const QString& text, const QString& confirmLabel)> confirm;
+    std::function<void(const QString& title, const QString& text, const QString& confirmLabel,
+                       std::function<void()> proceed)> ask;
     std::function<void(const Path& path, const QRect& cellRect)> editCell;
     std::function<void(const GridMenuTarget& target, const QPoint& globalPos)> contextMenu;
     std::function<void(const std::string& tableKey, const std::string& column, const QRect& headerRect)> columnMenu;
@@ -103,27 +97,22 @@ public:
     std::function<void()> hideProfile;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void buildList(DisplayList& list, int width) override;
+    void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) override;
+    void positionsChanging() override { hideHover(); }
+    void pointerMoved(const QPoint& contentPos, int box) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
-    QPoint contentOffset() const;
     QRect headerRectOf(const DisplayBox& box) const;
-    QRect globalRect(const QRect& contentRect) const;
-    QString tooltipAt(const QPoint& contentPos) const;
-    void updateScrollBars();
     void afterGesture(bool renderNow);
-    void hoverAt(const QPoint& contentPos);
     void hideHover();
     void fullExpansionFrom(const Path& path);
+    void expandFully(const Path& path);
     void toggleSort(const DisplayBox& header);
     void selectRow(const DisplayBox& gutter, Qt::KeyboardModifiers modifiers);
 
@@ -132,14 +121,11 @@ private:
     QString m_fileName;
     bool m_dark = false;
     GridMarkInputs m_marks;
-    std::unique_ptr<DisplayList> m_list;
     std::unique_ptr<TextLocale> m_locale;
     int m_hoveredHeader = -1; // the header whose profile is on screen
-    int m_hoverBox = -1;      // the box under the pointer, drawn highlighted when a control
-    int m_builtWidth = -1;
-    bool m_relayoutPending = false;
+    bool m_onGrip = false;    // the pointer is over a resize grip (and shows the split cursor)
     // A resize drag: the table key, column and the width and pointer x at its start.
-    struct Drag { std::string table; std::string column; int startWidth = 0; int startX = 0; };
+    struct Drag { NodeId table = 0; std::string column; int startWidth = 0; int startX = 0; };
     std::optional<Drag> m_drag;
 };
 

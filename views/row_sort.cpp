@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "core/wtf8.h"
+#include "views/table_source.h"
 
 #include <algorithm>
 #include <bit>
@@ -267,6 +268,69 @@ void sortEntries(std::vector<Entry>& entries, SortDir dir, Compare compare,
         order.push_back(present[e.slot].first);
 }
 
+// Merges runs of doubling width; a tie, or any answer at all, takes the earlier slot first. It is
+// well defined whatever the comparison does, which the mixed-kind compare needs: a number
+// against a text compares as text, so 2 < 10 < "1x" < 2 and no strict weak order exists, and
+// std::sort and std::stable_sort may then run out of their range.
+template <typename Less>
+void mergeSortSlots(std::vector<std::uint32_t>& slots, Less less)
+{
+    const std::size_t n = slots.size();
+    std::vector<std::uint32_t> merged(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                merged[k++] = less(slots[j], slots[i]) ? slots[j++] : slots[i++];
+            while (i < mid)
+                merged[k++] = slots[i++];
+            while (j < hi)
+                merged[k++] = slots[j++];
+        }
+        slots.swap(merged);
+    }
+}
+
+// Sorts prepared cells stably, with a sort that any comparison leaves well defined, and
+// appends their rows.
+void appendPreparedOrder(const std::vector<SortCell>& prepared, const std::vector<std::pair<std::uint32_t, NodeId>>& present,
+                         SortDir dir, RowOrder& order)
+{
+    std::vector<std::uint32_t> slots(prepared.size());
+    for (std::uint32_t slot = 0; slot < slots.size(); ++slot)
+        slots[slot] = slot;
+    const bool desc = dir == SortDir::Desc;
+    mergeSortSlots(slots, [&prepared, desc](std::uint32_t a, std::uint32_t b) {
+        const int c = compareCells(prepared[a], prepared[b]);
+        return desc ? c > 0 : c < 0;
+    });
+    for (std::uint32_t slot : slots)
+        order.push_back(present[slot].first);
+}
+
+// A scalar the table holds, prepared as a store value of the same kind would be.
+void prepareScalar(const Scalar& scalar, SortCell& cell)
+{
+    cell.present = true;
+    cell.kind = scalar.kind;
+    switch (scalar.kind) {
+    case ValueKind::Number:
+        cell.number = scalar.number;
+        appendNumberText(cell.owned, scalar.number);
+        break;
+    case ValueKind::Boolean:
+        cell.number = scalar.boolean ? 1 : 0;
+        cell.owned = scalar.boolean ? "true" : "false";
+        break;
+    case ValueKind::String: cell.text = scalar.string; return;
+    case ValueKind::Null: cell.owned = "null"; break;
+    case ValueKind::Object:
+    case ValueKind::Array: break;
+    }
+    cell.text = cell.owned;
+}
+
 } // namespace
 
 RowOrder sortRows(const DocumentStore& store, NodeId array, std::string_view column, SortDir dir)
@@ -316,20 +380,53 @@ RowOrder sortCells(const DocumentStore& store, const std::vector<std::pair<std::
             return compareTextEntries(a, b, rests);
         }, present, order);
     } else {
-        // Mixed kinds compare by kind and text form: prepare every cell once, then sort slots.
-        struct SlotEntry {
-            std::uint32_t slot;
-        };
+        // Mixed kinds compare by kind and text form: prepare every cell once.
         std::vector<SortCell> prepared(present.size());
-        std::vector<SlotEntry> entries(present.size());
-        for (std::uint32_t slot = 0; slot < present.size(); ++slot) {
+        for (std::uint32_t slot = 0; slot < present.size(); ++slot)
             prepareCell(store, present[slot].second, prepared[slot]);
-            entries[slot].slot = slot;
-        }
-        sortEntries(entries, dir, [&prepared](const SlotEntry& a, const SlotEntry& b) {
-            return compareCells(prepared[a.slot], prepared[b.slot]);
-        }, present, order);
+        appendPreparedOrder(prepared, present, dir, order);
     }
+    order.insert(order.end(), absent.begin(), absent.end());
+    return order;
+}
+
+RowOrder sortColumn(const TableSource& source, std::size_t column, SortDir dir)
+{
+    const DocumentStore& store = source.store();
+    const std::size_t rows = source.rowCount();
+    std::vector<std::pair<std::uint32_t, NodeId>> nodes; // row, cell
+    std::vector<std::pair<std::uint32_t, TableCell>> held; // rows whose cell the table holds itself
+    RowOrder absent;
+    for (std::size_t r = 0; r < rows; ++r) {
+        TableCell cell = source.cell(r, column);
+        switch (cell.kind) {
+        case TableCell::Kind::Absent: absent.push_back(std::uint32_t(r)); break;
+        case TableCell::Kind::Node: nodes.emplace_back(std::uint32_t(r), cell.node); break;
+        case TableCell::Kind::Scalar: held.emplace_back(std::uint32_t(r), std::move(cell)); break;
+        }
+    }
+    if (held.empty())
+        return sortCells(store, nodes, absent, dir);
+    // Store values and held scalars together: prepared cells in row order, sorted as mixed.
+    std::vector<std::pair<std::uint32_t, NodeId>> present;
+    std::vector<SortCell> prepared;
+    present.reserve(nodes.size() + held.size());
+    prepared.reserve(nodes.size() + held.size());
+    std::size_t n = 0, h = 0;
+    while (n < nodes.size() || h < held.size()) {
+        const bool takeNode = h == held.size() || (n < nodes.size() && nodes[n].first < held[h].first);
+        SortCell& cell = prepared.emplace_back();
+        if (takeNode) {
+            present.emplace_back(nodes[n].first, nodes[n].second);
+            prepareCell(store, nodes[n++].second, cell);
+        } else {
+            present.emplace_back(held[h].first, 0);
+            prepareScalar(held[h++].second.scalar, cell);
+        }
+    }
+    RowOrder order;
+    order.reserve(rows);
+    appendPreparedOrder(prepared, present, dir, order);
     order.insert(order.end(), absent.begin(), absent.end());
     return order;
 }

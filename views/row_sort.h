@@ -11,6 +11,8 @@
 
 namespace zendrel {
 
+class TableSource;
+
 using RowOrder = std::vector<std::uint32_t>;
 
 // Orders two present cells: numbers numerically, booleans false first, anything else by the
@@ -26,5 +28,9 @@ RowOrder sortRows(const DocumentStore& store, NodeId array, std::string_view col
 // rows without a cell, which follow in their order.
 RowOrder sortCells(const DocumentStore& store, const std::vector<std::pair<std::uint32_t, NodeId>>& present,
                    const RowOrder& absent, SortDir dir);
+
+// Stable sort of the rows of any table source on one of its columns, as sortRows orders them;
+// a column of store values only takes the compact entries of sortCells.
+RowOrder sortColumn(const TableSource& source, std::size_t column, SortDir dir);
 
 } // namespace zendrel

@@ -1,8 +1,12 @@
 #pragma once
 // The per-view state of a document's views: what is expanded, opened, sorted, flipped and
-// filtered, all keyed by path keys so it survives every render and every edit.
+// filtered, by NodeId of the loaded document (values keep their ids through every edit), so a
+// render tests membership without building path keys.
+
+#include "views/node_set.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -13,10 +17,6 @@ namespace zendrel {
 inline constexpr std::size_t kChunkSize = 1000;
 inline constexpr std::size_t kExpandBudget = 5000;
 inline constexpr std::size_t kExpandAllThreshold = 200000;
-// Full expansion leaves containers nested deeper than this below its start collapsed: path
-// keys grow with depth, so the keys of every level of a very deep document would need memory
-// quadratic in its depth.
-inline constexpr std::size_t kFullExpansionDepth = 10000;
 
 using KeySet = std::unordered_set<std::string>;
 
@@ -28,24 +28,29 @@ struct SortRecord {
     bool operator==(const SortRecord&) const = default;
 };
 
-// Set by the search and query bars from a match result.
-struct FilterRecord {
-    KeySet matches;
-    KeySet ancestors;     // ancestor keys of every match
-    bool subtrees = false; // a structural query: a match stands for its whole subtree
+// What the search or query filter keeps: its matches and every ancestor of a match. Shared by
+// the views and immutable once set.
+class FilterRecord {
+public:
+    virtual ~FilterRecord() = default;
+    virtual bool isMatch(NodeId n) const = 0;
+    // A proper ancestor of some match (a match may be one as well).
+    virtual bool isAncestor(NodeId n) const = 0;
+    // A structural query: a match stands for its whole subtree.
+    virtual bool subtrees() const = 0;
 };
 
 // Column name -> excluded value keys of that column.
 using ColumnFilterMap = std::unordered_map<std::string, KeySet>;
 
 struct ViewState {
-    KeySet expanded;
-    KeySet expandedChunks;
-    KeySet tableOff;
-    std::unordered_map<std::string, SortRecord> sort;
-    KeySet flipped;
-    std::optional<FilterRecord> filter;
-    std::unordered_map<std::string, ColumnFilterMap> colFilters;
+    NodeBitSet expanded;
+    ChunkSet expandedChunks;
+    NodeIdSet tableOff;
+    std::unordered_map<NodeId, SortRecord> sort; // by table
+    NodeIdSet flipped;
+    std::shared_ptr<const FilterRecord> filter;
+    std::unordered_map<NodeId, ColumnFilterMap> colFilters; // by table
 };
 
 } // namespace zendrel

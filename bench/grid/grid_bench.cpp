@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 using namespace zendrel;
@@ -42,25 +40,23 @@ double medianMs(int runs, F&& f)
 void openAllChunks(const DocumentStore& store, ViewState& state)
 {
     // Every expanded container of more than 1000 children gets all its chunks opened.
-    for (const std::string& key : std::vector<std::string>(state.expanded.begin(), state.expanded.end())) {
-        std::optional<NodeId> node = store.valueAt(*pathFromKey(key));
-        if (node && store.size(*node) > kChunkSize)
-            for (std::size_t s = 0; s < store.size(*node); s += kChunkSize)
-                state.expandedChunks.insert(chunkKey(key, s));
-    }
+    state.expanded.forEach([&](NodeId node) {
+        for (std::size_t s = 0; store.size(node) > kChunkSize && s < store.size(node); s += kChunkSize)
+            state.expandedChunks.insert(node, s);
+    });
 }
 
-// The key of the root member holding the most rows shown as a table, if any.
-std::optional<std::string> biggestRootTable(const DocumentStore& store)
+// The root member holding the most rows shown as a table, if any.
+std::optional<NodeId> biggestRootTable(const DocumentStore& store)
 {
-    std::optional<std::string> best;
+    std::optional<NodeId> best;
     std::size_t bestRows = 0;
     NodeId root = store.root();
     for (std::size_t i = 0; store.kind(root) == ValueKind::Object && i < store.size(root); ++i) {
         NodeId value = store.child(root, i);
         if (isTableCandidate(store, value) && store.size(value) > bestRows) {
             bestRows = store.size(value);
-            best = childKey("[]", store.key(value));
+            best = value;
         }
     }
     return best;
@@ -83,24 +79,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::string text;
-    std::string name = "generated.json";
-    if (argc > 1) {
-        std::ifstream in(argv[1], std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
-        name = argv[1];
-    } else {
-        text = samples::records(23000);
-    }
-    ReadResult result = readDocument(name, std::string_view(text));
-    if (!result.store) {
-        std::fprintf(stderr, "document does not parse\n");
+    samples::BenchDocument doc = samples::benchDocument(argc, argv);
+    if (!doc.store)
         return 1;
-    }
-    DocumentStore store = std::move(*result.store);
-    std::printf("document: %zu bytes, %zu values\n", text.size(), store.valueCount());
+    const DocumentStore& store = *doc.store;
 
     double yardstick = medianMs(3, [&] { volatile std::size_t n = jsonText(store, store.root()).size(); (void)n; });
     std::printf("yardstick (compact JSON text of the document): %.1f ms\n", yardstick);
@@ -109,7 +91,7 @@ int main(int argc, char** argv)
     // any document opens: do them on a small document so they stay out of the timings.
     DocumentStore warmStore = std::move(*readDocument("warm.json", samples::records(20)).store);
     GridTabState warmTab;
-    budgetedExpansion(warmStore, warmStore.root(), {}, warmTab.view);
+    budgetedExpansion(warmStore, warmStore.root(), warmTab.view);
     GridView warmView;
     warmView.resize(1280, 800);
     warmView.setDocument(&warmStore, &warmTab);
@@ -119,7 +101,7 @@ int main(int argc, char** argv)
     view.resize(1280, 800);
     // Opening: budgeted expansion, then the first render (done by setDocument), which derives
     // every shown table's columns and row order; later renders reuse them.
-    double budget = medianMs(1, [&] { budgetedExpansion(store, store.root(), {}, tab.view); });
+    double budget = medianMs(1, [&] { budgetedExpansion(store, store.root(), tab.view); });
     double first = medianMs(1, [&] { view.setDocument(&store, &tab); });
     std::printf("opening: budgeted expansion %.2f ms + first render %.2f ms = %.2f ms, ratio %.3f\n", budget, first,
                 budget + first, (budget + first) / yardstick);
@@ -128,8 +110,8 @@ int main(int argc, char** argv)
                 opening / yardstick);
 
     // A header click on the biggest table of the root: sorting on a text and on a number column.
-    if (std::optional<std::string> table = biggestRootTable(store)) {
-        NodeId array = *store.valueAt(*pathFromKey(*table));
+    if (std::optional<NodeId> table = biggestRootTable(store)) {
+        NodeId array = *table;
         for (ValueKind kind : {ValueKind::String, ValueKind::Number}) {
             std::optional<std::string> column = firstColumnOfKind(store, store.child(array, 0), kind);
             if (!column)
@@ -144,7 +126,7 @@ int main(int argc, char** argv)
     }
 
     std::size_t closed = 0;
-    double expanding = medianMs(1, [&] { closed = fullExpansion(store, store.root(), {}, tab.view); });
+    double expanding = medianMs(1, [&] { closed = fullExpansion(store, {}, tab.view); });
     std::printf("full expansion of the view state: %.1f ms (%zu containers expanded), ratio %.3f\n", expanding,
                 tab.view.expanded.size(), expanding / yardstick);
     double expanded = medianMs(3, [&] { view.render(); });

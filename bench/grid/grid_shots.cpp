@@ -4,6 +4,7 @@
 #include "sample_documents.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
+#include "views/view_state_keys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,11 @@
 using namespace zendrel;
 
 namespace {
+
+NodeId id(const DocumentStore& store, const char* key)
+{
+    return nodeAtKey(store, key).value_or(store.root());
+}
 
 struct Shot {
     const char* name;
@@ -31,7 +37,7 @@ void save(const QString& dir, const Shot& shot, bool dark)
     }
     DocumentStore store = std::move(*result.store);
     GridTabState tab;
-    budgetedExpansion(store, store.root(), {}, tab.view);
+    budgetedExpansion(store, store.root(), tab.view);
     GridView view;
     view.resize(1100, 640);
     view.setFileName(QStringLiteral("sample.json"));
@@ -57,12 +63,12 @@ int main(int argc, char** argv)
     QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots");
     QDir().mkpath(dir);
     std::vector<Shot> shots;
-    shots.push_back({"table", samples::records(300), [](GridView& v, GridTabState& t, const DocumentStore&) {
-        t.view.expanded.insert(R"(["records",1,"address"])");
-        t.view.expanded.insert(R"(["records",2,"tags"])");
-        t.view.sort[R"(["records"])"] = {"id", SortDir::Asc};
-        t.view.colFilters[R"(["records"])"]["active"] = {"b:false"};
-        t.selection.rows = {R"(["records",4])", R"(["records",5])"};
+    shots.push_back({"table", samples::records(300), [](GridView& v, GridTabState& t, const DocumentStore& store) {
+        t.view.expanded.insert(id(store, R"(["records",1,"address"])"));
+        t.view.expanded.insert(id(store, R"(["records",2,"tags"])"));
+        t.view.sort[id(store, R"(["records"])")] = {"id", SortDir::Asc};
+        t.view.colFilters[id(store, R"(["records"])")]["active"] = {"b:false"};
+        t.selection.rows = {id(store, R"(["records",4])"), id(store, R"(["records",5])")};
         GridMarkInputs marks;
         marks.matchKeys = std::make_shared<KeySet>(KeySet{R"(["records",7,"name"])", R"(["records",1,"address","city"])"});
         marks.currentMatchKey = R"(["records",7,"name"])";
@@ -71,18 +77,18 @@ int main(int argc, char** argv)
         v.setMarkInputs(marks);
         v.render();
     }});
-    shots.push_back({"table-nested", samples::records(40), [](GridView& v, GridTabState& t, const DocumentStore&) {
-        t.view.expanded.insert(R"(["records",0,"address"])");
-        t.view.expanded.insert(R"(["records",1,"tags"])");
-        t.view.expanded.insert(R"(["records",1,"address"])");
+    shots.push_back({"table-nested", samples::records(40), [](GridView& v, GridTabState& t, const DocumentStore& store) {
+        t.view.expanded.insert(id(store, R"(["records",0,"address"])"));
+        t.view.expanded.insert(id(store, R"(["records",1,"tags"])"));
+        t.view.expanded.insert(id(store, R"(["records",1,"address"])"));
         v.render();
         v.horizontalScrollBar()->setValue(v.horizontalScrollBar()->maximum());
     }});
-    shots.push_back({"search-filter", samples::deepConfig(), [](GridView& v, GridTabState& t, const DocumentStore&) {
+    shots.push_back({"search-filter", samples::deepConfig(), [](GridView& v, GridTabState& t, const DocumentStore& store) {
         KeySet matches{R"(["service","image","tag"])", R"(["database","replicas",1,"host"])"};
         KeySet ancestors{"[]", R"(["service"])", R"(["service","image"])", R"(["database"])", R"(["database","replicas"])",
                          R"(["database","replicas",1])"};
-        t.view.filter = FilterRecord{matches, ancestors, false};
+        t.view.filter = filterFromKeys(store, matches, ancestors, false);
         GridMarkInputs marks;
         marks.matchKeys = std::make_shared<KeySet>(matches);
         marks.currentMatchKey = R"(["database","replicas",1,"host"])";
@@ -92,8 +98,10 @@ int main(int argc, char** argv)
     shots.push_back({"config", samples::deepConfig(), [](GridView& v, GridTabState&, const DocumentStore&) {
         v.expandAll();
     }});
-    shots.push_back({"config-collapsed", samples::deepConfig(), [](GridView& v, GridTabState& t, const DocumentStore&) {
-        t.view.expanded = {"[]", R"(["service"])", R"(["database"])"};
+    shots.push_back({"config-collapsed", samples::deepConfig(), [](GridView& v, GridTabState& t, const DocumentStore& store) {
+        t.view.expanded.clear();
+        for (const char* key : {"[]", R"(["service"])", R"(["database"])"})
+            t.view.expanded.insert(id(store, key));
         v.render();
     }});
     shots.push_back({"scalar", R"("A root that is a single string value")", {}});
@@ -101,13 +109,13 @@ int main(int argc, char** argv)
         t.view.expanded.clear();
         v.render();
     }});
-    shots.push_back({"flipped", samples::records(6), [](GridView& v, GridTabState& t, const DocumentStore&) {
-        t.view.flipped.insert(R"(["records"])");
+    shots.push_back({"flipped", samples::records(6), [](GridView& v, GridTabState& t, const DocumentStore& store) {
+        t.view.flipped.insert(id(store, R"(["records"])"));
         v.render();
     }});
-    shots.push_back({"chunks", samples::records(2500), [](GridView& v, GridTabState& t, const DocumentStore&) {
-        t.view.expandedChunks.insert(R"(["records"]#1000)");
-        t.view.sort[R"(["records"])"] = {"score", SortDir::Desc};
+    shots.push_back({"chunks", samples::records(2500), [](GridView& v, GridTabState& t, const DocumentStore& store) {
+        t.view.expandedChunks.insert(id(store, R"(["records"])"), 1000);
+        t.view.sort[id(store, R"(["records"])")] = {"score", SortDir::Desc};
         v.render();
         v.verticalScrollBar()->setValue(0);
     }});

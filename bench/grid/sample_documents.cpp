@@ -1,6 +1,11 @@
 #include "sample_documents.h"
 
+#include "core/read_document.h"
+
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace zendrel::samples {
 
@@ -42,6 +47,27 @@ std::string deepConfig()
 "database":{"primary":{"host":"db-1.internal","port":5432,"ssl":true,"pool":{"min":2,"max":20,"idleTimeout":null}},
 "replicas":[{"host":"db-2.internal","lag":0.25},{"host":"db-3.internal","lag":1.5,"note":"a rather long note on this replica that keeps going so that the preview has to be cut with an ellipsis somewhere"}]},
 "matrix":[[1,2,3],[4,5,6],[7,8,9]],"empty":{},"nothing":[],"description":"Line one\nLine two","ünïcödé key":"värde 😀"})";
+}
+
+BenchDocument benchDocument(int argc, char** argv)
+{
+    BenchDocument doc{{}, "generated.json", std::nullopt};
+    if (argc > 1) {
+        std::ifstream in(argv[1], std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        doc.text = buffer.str();
+        doc.name = argv[1];
+    } else {
+        doc.text = records(23000);
+    }
+    ReadResult result = readDocument(doc.name, std::string_view(doc.text));
+    if (result.store)
+        doc.store = std::move(*result.store);
+    else
+        std::fprintf(stderr, "document does not parse\n");
+    std::printf("document: %zu bytes, %zu values\n", doc.text.size(), doc.store ? doc.store->valueCount() : 0);
+    return doc;
 }
 
 } // namespace zendrel::samples

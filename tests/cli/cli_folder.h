@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,22 +16,16 @@ class CliFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path()
-            / ("zendrel-cli-" + std::to_string(::getpid()) + "-"
-               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_scratch.emplace("zendrel-cli-");
+        m_dir = m_scratch->path();
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void TearDown() override { m_scratch.reset(); }
 
     // Writes a file into the folder; returns its path.
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-        return (m_dir / name).string();
-    }
+    std::string write(const std::string& name, const std::string& bytes) { return m_scratch->write(name, bytes); }
     CliRun run(std::vector<std::string> args) { return runCli(std::move(args), m_dir); }
 
+    std::optional<ScratchFolder> m_scratch;
     std::filesystem::path m_dir;
 };
 

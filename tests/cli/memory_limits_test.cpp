@@ -92,7 +92,7 @@ TEST_F(MemoryLimits, setEitherSavesOrFailsCleanlyUnderAnyAddressSpaceLimit)
     EXPECT_GT(refused, 0);
     // Somewhere between the two the document was read but could not be saved.
     bool failedWhileSaving = false;
-    for (const std::string& m : messages) failedWhileSaving |= m.rfind("Save failed: ", 0) == 0;
+    for (const std::string& m : messages) failedWhileSaving |= m.rfind("zendrel-cli: Save failed: ", 0) == 0;
     EXPECT_TRUE(failedWhileSaving);
 }
 
@@ -117,7 +117,7 @@ TEST_F(MemoryLimits, parseEitherPrintsOrFailsCleanlyUnderAnyAddressSpaceLimit)
         } else {
             ++refused;
             EXPECT_EQ(run.status, 2);
-            EXPECT_EQ(run.err, "Not enough memory to open numbers.json\n");
+            EXPECT_EQ(run.err, "zendrel-cli: Not enough memory to open numbers.json\n");
         }
     }
     EXPECT_GT(printed, 0);
@@ -136,10 +136,10 @@ TEST_F(MemoryLimits, hugeSparseFileFailsWithAMemoryMessage)
     CliRun parse = runCliWith({"parse", file.string()}, m_dir, CliOptions{.addressSpace = 4096 * MiB});
     EXPECT_EQ(parse.signal, 0);
     EXPECT_EQ(parse.status, 2);
-    EXPECT_EQ(parse.err, "Not enough memory to open sparse.json\n");
+    EXPECT_EQ(parse.err, "zendrel-cli: Not enough memory to open sparse.json\n");
     CliRun set = runCliWith({"set", file.string(), "[0]", "1"}, m_dir, CliOptions{.addressSpace = 4096 * MiB});
     EXPECT_EQ(set.status, 2);
-    EXPECT_EQ(set.err, "Not enough memory to open sparse.json\n");
+    EXPECT_EQ(set.err, "zendrel-cli: Not enough memory to open sparse.json\n");
     EXPECT_EQ(fs::file_size(file), std::uintmax_t(30) << 30);
 }
 

@@ -1,4 +1,4 @@
-#include "cli_runner.h"
+#include "cli_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,33 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cstdio>
 
 namespace fs = std::filesystem;
 using zendrel::testing::runCli;
 
 namespace {
 
-class CliParse : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("zendrel-cli-" + std::to_string(::getpid()) + "-"
-                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-        return (m_dir / name).string();
-    }
-    zendrel::testing::CliRun run(std::vector<std::string> args) { return runCli(args, m_dir); }
-
-    fs::path m_dir;
-};
+using CliParse = zendrel::testing::CliFolderTest;
 
 } // namespace
 
@@ -61,8 +42,17 @@ TEST_F(CliParse, StatsPrintOneLineOfFigures)
     std::string file = write("doc.json", "[1,2,{\"a\":\"x\"}]");
     auto stats = run({"parse", "--stats", file});
     EXPECT_EQ(stats.status, 0);
-    std::regex line(R"(size_bytes=15 values=5 read_ms=[0-9.]+ parse_ms=[0-9.]+ peak_rss_bytes=[1-9][0-9]*\n)");
-    EXPECT_TRUE(std::regex_match(stats.out, line)) << stats.out;
+    double readMs = -1, parseMs = -1;
+    unsigned long long peak = 0;
+    int consumed = 0;
+    int fields = std::sscanf(stats.out.c_str(), "size_bytes=15 values=5 read_ms=%lf parse_ms=%lf peak_rss_bytes=%llu\n%n",
+                             &readMs, &parseMs, &peak, &consumed);
+    EXPECT_EQ(fields, 3) << stats.out;
+    EXPECT_EQ(std::size_t(consumed), stats.out.size()) << stats.out;
+    EXPECT_EQ(stats.out.back(), '\n');
+    EXPECT_GE(readMs, 0);
+    EXPECT_GE(parseMs, 0);
+    EXPECT_GT(peak, 0u);
 }
 
 TEST_F(CliParse, FailuresHaveTheirMessagesAndExitStatuses)
@@ -77,7 +67,7 @@ TEST_F(CliParse, FailuresHaveTheirMessagesAndExitStatuses)
     for (const Case& c : cases) {
         auto r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back();
-        EXPECT_EQ(r.err, c.err) << c.args.back();
+        EXPECT_EQ(r.err, "zendrel-cli: " + c.args.back() + ": " + c.err) << c.args.back();
         EXPECT_EQ(r.out, "") << c.args.back();
     }
 }
@@ -101,10 +91,10 @@ TEST_F(CliParse, FilesThatAreNotRegularAreRefusedAtOnce)
         SCOPED_TRACE(path);
         zendrel::testing::CliRun parse = run({"parse", path});
         EXPECT_EQ(parse.status, 2);
-        EXPECT_EQ(parse.err, "not a regular file\n");
+        EXPECT_EQ(parse.err, "zendrel-cli: " + path + ": not a regular file\n");
         zendrel::testing::CliRun set = run({"set", path, "[0]", "1"});
         EXPECT_EQ(set.status, 2);
-        EXPECT_EQ(set.err, "not a regular file\n");
+        EXPECT_EQ(set.err, "zendrel-cli: " + path + ": not a regular file\n");
     }
     EXPECT_TRUE(fs::is_fifo(fifo));
 }

@@ -148,12 +148,12 @@ TEST_P(SaveFault, isReportedAndLeavesTheDocumentAndTemporaryAsSaid)
     ASSERT_GT(when, 0) << m_trace;
     CliRun run = traced({"-e", std::string("inject=") + f.syscall + ":" + f.inject + ":when=" + std::to_string(when)});
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.err.rfind("Save failed: " + f.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("zendrel-cli: Save failed: " + f.message, 0), 0u) << run.err;
     EXPECT_EQ(slurpFile(m_doc), f.saved ? kEdited : kOriginal);
     std::vector<fs::path> left = temporaries();
     if (f.keepsTemporary) {
         ASSERT_EQ(left.size(), 1u);
-        EXPECT_EQ(run.err, "Save failed: " + f.message + "; the new text is kept in " + left[0].string() + "\n");
+        EXPECT_EQ(run.err, "zendrel-cli: Save failed: " + f.message + "; the new text is kept in " + left[0].string() + "\n");
         EXPECT_EQ(slurpFile(left[0]), kEdited);
     } else {
         EXPECT_TRUE(left.empty());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_runner.h"
+#include "cli_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,23 +21,14 @@ void writeBytes(const fs::path& file, const std::string& bytes)
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-class SetCommand : public testing::Test {
+class SetCommand : public zendrel::testing::CliFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("zendrel-set-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Runs `zendrel-cli set args...`; returns the exit code and keeps stderr in m_err.
     int run(const std::vector<std::string>& args)
     {
         std::vector<std::string> all{"set"};
         all.insert(all.end(), args.begin(), args.end());
-        auto result = runCli(all, m_dir);
+        auto result = CliFolderTest::run(all);
         m_err = result.err;
         return result.status;
     }
@@ -49,7 +40,6 @@ protected:
         return p;
     }
 
-    fs::path m_dir;
     std::string m_err;
 };
 
@@ -123,7 +113,7 @@ TEST_F(SetCommand, readOnlyFileIsNotReplaced)
     fs::path doc = file("locked.json", R"({"a":1})");
     fs::permissions(doc, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(run({doc.string(), R"(["a"])", "2"}), 2);
-    EXPECT_EQ(m_err, "Save failed: Permission denied (os error 13)\n");
+    EXPECT_EQ(m_err, "zendrel-cli: Save failed: Permission denied (os error 13)\n");
     EXPECT_EQ(slurpFile(doc), R"({"a":1})");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename().string());

@@ -102,7 +102,7 @@ TEST_F(SetRaces, ofTwoSavesOfOneVersionExactlyOneWinsAndTheOtherConflicts)
         const std::string text = slurpFile(m_doc);
         if (a.status == 0) {
             EXPECT_EQ(b.status, 3) << b.err;
-            EXPECT_EQ(b.err, "big.json was modified by another program since you opened it.\n");
+            EXPECT_EQ(b.err, "zendrel-cli: big.json was modified by another program since you opened it.\n");
             EXPECT_EQ(text, "{\"a\": 1" + m_original.substr(7));
         } else {
             EXPECT_EQ(a.status, 3) << a.err;

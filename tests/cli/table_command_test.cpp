@@ -1,6 +1,6 @@
 // Tests of zendrel-cli table, flat and infer, run as a real process on files in a temporary folder.
 #include "analysis/xlsx_read_back.h"
-#include "cli_runner.h"
+#include "cli_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +13,9 @@ using zendrel::testing::slurpFile;
 
 namespace {
 
-class CliTables : public ::testing::Test {
+class CliTables : public zendrel::testing::CliFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("zendrel-cli-" + std::to_string(::getpid()) + "-"
-                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-        return (m_dir / name).string();
-    }
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
-    zendrel::testing::CliRun run(std::vector<std::string> args) { return runCli(args, m_dir); }
-
-    fs::path m_dir;
 };
 
 const char* const kDoc = R"({"rows":[{"id":1,"name":"a, b","tags":["x"]},{"id":2,"note":"say \"hi\"\nbye"}]})";
@@ -86,11 +69,11 @@ TEST_F(CliTables, FlatWritesTheModelAndItsBand)
     auto r = run({"flat", file, "--format", "csv"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\xEF\xBB\xBF" "company,id,sku,qty\r\nAcme,1,A,\r\nAcme,1,B,\r\nAcme,3,C,1");
-    EXPECT_EQ(r.err, "orders[].items[] \u2014 3 rows \u00B7 1 parents had no items \u2014 not shown\n");
+    EXPECT_EQ(r.err, "zendrel-cli: orders[].items[] \u2014 3 rows \u00B7 1 parents had no items \u2014 not shown\n");
 
     auto lines = run({"flat", write("log.jsonl", "{\"a\":1}\n{\"a\":2,\"b\":true}\n"), "--format", "tsv"});
     EXPECT_EQ(lines.out, "a\tb\n1\t\n2\ttrue");
-    EXPECT_EQ(lines.err, "[] \u2014 2 rows\n");
+    EXPECT_EQ(lines.err, "zendrel-cli: [] \u2014 2 rows\n");
 }
 
 TEST_F(CliTables, InferPrintsTypeScriptOrJsonSchema)
@@ -115,16 +98,17 @@ TEST_F(CliTables, FailuresHaveTheirMessagesAndExitStatuses)
     struct Case { std::vector<std::string> args; int status; std::string err; };
     const Case cases[] = {
         {{"table", file, "[\"rows\",0]", "--format", "tsv"}, 1,
-         "The value at rows[0] is not a table: an array of one or more objects is needed\n"},
-        {{"table", file, "[\"nothing\"]", "--format", "tsv"}, 1, "No value at nothing\n"},
-        {{"table", bad, "[]", "--format", "csv"}, 1, "Parse error at line 1, column 8: PropertyNameExpected\n"},
-        {{"table", missing, "[]", "--format", "csv"}, 2, "No such file or directory (os error 2)\n"},
-        {{"table", file, "[\"rows\"]", "--format", "csv", "--output", noFolder}, 2, "No such file or directory (os error 2)\n"},
-        {{"flat", bad, "--format", "tsv"}, 1, "Parse error at line 1, column 8: PropertyNameExpected\n"},
-        {{"flat", missing, "--format", "tsv"}, 2, "No such file or directory (os error 2)\n"},
-        {{"infer", file, "[\"x\"]", "--ts"}, 1, "No value at x\n"},
-        {{"infer", bad, "[]", "--schema"}, 1, "Parse error at line 1, column 8: PropertyNameExpected\n"},
-        {{"infer", missing, "[]", "--ts"}, 2, "No such file or directory (os error 2)\n"},
+         "zendrel-cli: The value at rows[0] is not a table: an array of one or more objects is needed\n"},
+        {{"table", file, "[\"nothing\"]", "--format", "tsv"}, 1, "zendrel-cli: No value at nothing\n"},
+        {{"table", bad, "[]", "--format", "csv"}, 1, "zendrel-cli: " + bad + ": Parse error at line 1, column 8: PropertyNameExpected\n"},
+        {{"table", missing, "[]", "--format", "csv"}, 2, "zendrel-cli: " + missing + ": No such file or directory (os error 2)\n"},
+        {{"table", file, "[\"rows\"]", "--format", "csv", "--output", noFolder}, 2,
+         "zendrel-cli: " + noFolder + ": No such file or directory (os error 2)\n"},
+        {{"flat", bad, "--format", "tsv"}, 1, "zendrel-cli: " + bad + ": Parse error at line 1, column 8: PropertyNameExpected\n"},
+        {{"flat", missing, "--format", "tsv"}, 2, "zendrel-cli: " + missing + ": No such file or directory (os error 2)\n"},
+        {{"infer", file, "[\"x\"]", "--ts"}, 1, "zendrel-cli: No value at x\n"},
+        {{"infer", bad, "[]", "--schema"}, 1, "zendrel-cli: " + bad + ": Parse error at line 1, column 8: PropertyNameExpected\n"},
+        {{"infer", missing, "[]", "--ts"}, 2, "zendrel-cli: " + missing + ": No such file or directory (os error 2)\n"},
     };
     for (const Case& c : cases) {
         auto r = run(c.args);
@@ -157,7 +141,7 @@ TEST_F(CliTables, WrongUsageExits64)
     }
     auto xlsx = run({"table", file, "[\"rows\"]", "--format", "xlsx"});
     EXPECT_EQ(xlsx.status, 64);
-    EXPECT_EQ(xlsx.err.rfind("--format xlsx needs --output OUT\nusage: zendrel-cli", 0), 0u);
+    EXPECT_EQ(xlsx.err.rfind("zendrel-cli: --format xlsx needs --output OUT\nusage: zendrel-cli", 0), 0u);
     EXPECT_EQ(run({"flat", file, "--format", "xlsx"}).status, 64);
 }
 
@@ -169,7 +153,7 @@ TEST_F(CliTables, ATableTooLargeForASheetIsRefusedAndTheOldFileKept)
     std::string out = write("kept.xlsx", "what the user had");
     auto r = run({"table", file, "[]", "--format", "xlsx", "--output", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "The table has 1048577 rows and 0 columns; an XLSX sheet holds at most 1048576 rows and 16384 columns\n");
+    EXPECT_EQ(r.err, "zendrel-cli: The table has 1048577 rows and 0 columns; an XLSX sheet holds at most 1048576 rows and 16384 columns\n");
     EXPECT_EQ(slurpFile(out), "what the user had");
     // The same table is fine as CSV: a header line and one empty line per row.
     auto csv = run({"table", file, "[]", "--format", "csv", "--output", path("big.csv")});

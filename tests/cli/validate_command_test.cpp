@@ -36,18 +36,20 @@ TEST_F(CliValidate, WarningsComeFirstAndACappedRunSaysSo)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "warning: Remote $ref not resolved (validation is offline): remote.json");
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1 + 10000);
-    EXPECT_EQ(result.err, "(capped)\n");
+    EXPECT_EQ(result.err, "zendrel-cli: (capped)\n");
 }
 
 TEST_F(CliValidate, SchemaTextThatDoesNotParseIsLocated)
 {
     std::string document = write("doc.json", "{}");
-    auto comma = run({"validate", document, write("s.json", "{\n  \"type\": \"object\"\n  \"required\": [\"id\"]\n}")});
+    std::string commaSchema = write("s.json", "{\n  \"type\": \"object\"\n  \"required\": [\"id\"]\n}");
+    auto comma = run({"validate", document, commaSchema});
     EXPECT_EQ(comma.status, 1);
-    EXPECT_EQ(comma.err, "Line 3, column 3: CommaExpected\n");
-    auto array = run({"validate", document, write("a.json", "[]")});
+    EXPECT_EQ(comma.err, "zendrel-cli: " + commaSchema + ": Line 3, column 3: CommaExpected\n");
+    std::string arraySchema = write("a.json", "[]");
+    auto array = run({"validate", document, arraySchema});
     EXPECT_EQ(array.status, 1);
-    EXPECT_EQ(array.err, "Line 1, column 1: Schema must be a JSON object\n");
+    EXPECT_EQ(array.err, "zendrel-cli: " + arraySchema + ": Line 1, column 1: Schema must be a JSON object\n");
 }
 
 TEST_F(CliValidate, FailedRunsAndUnreadableFilesExitTwo)
@@ -65,9 +67,10 @@ TEST_F(CliValidate, FailedRunsAndUnreadableFilesExitTwo)
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err, "");
 
-    auto broken = run({"validate", write("bad.json", "{\"a\":"), write("u.json", "{}")});
+    std::string bad = write("bad.json", "{\"a\":");
+    auto broken = run({"validate", bad, write("u.json", "{}")});
     EXPECT_EQ(broken.status, 1);
-    EXPECT_EQ(broken.err, "Parse error at line 1, column 6: ValueExpected\n");
+    EXPECT_EQ(broken.err, "zendrel-cli: " + bad + ": Parse error at line 1, column 6: ValueExpected\n");
 
     EXPECT_EQ(run({"validate", document}).status, 64);
 }

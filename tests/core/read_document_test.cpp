@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -167,6 +168,89 @@ TEST(ReadDocument, ValueAtAndSetValueAt)
     EXPECT_EQ(s.string(*s.valueAt(P({K("s")}))), "text");
 }
 
+TEST(ReadDocument, SetValueAtRefusesToReplaceAContainer)
+{
+    DocumentStore s = read("v.json", R"({"rows":[{"id":1},{"id":2}],"o":{"a":[1]}})");
+    const std::uint64_t revision = s.revision();
+    for (const Path& path : {P({K("rows")}), P({K("rows"), I(1)}), P({K("o"), K("a")})}) {
+        EXPECT_EQ(s.setValueAt(path, Scalar::fromNumber(5)), "Path does not lead to a scalar value") << pathKey(path);
+        EXPECT_TRUE(s.isContainer(*s.valueAt(path))) << pathKey(path);
+    }
+    // Nothing below was orphaned and nothing counted as an edit.
+    EXPECT_EQ(s.number(*s.valueAt(P({K("rows"), I(1), K("id")}))), 2);
+    EXPECT_EQ(s.number(*s.valueAt(P({K("o"), K("a"), I(0)}))), 1);
+    EXPECT_EQ(s.revision(), revision);
+}
+
+TEST(ReadDocument, NumbersKeepTheirTextWhereTheNumberTextWouldMisstateThem)
+{
+    struct Case { const char* literal; bool kept; };
+    const Case cases[] = {
+        {"12345678901234567890", true},   // a 64-bit id beyond 2^53
+        {"9007199254740993", true},       // 2^53 + 1
+        {"9007199254740992", false},      // 2^53 itself
+        {"1e400", true},                  // an overflow to Infinity
+        {"-1E+400", true},
+        {"1e-400", true},                 // an underflow to zero
+        {"0.1234567890123456789", true},  // more digits than a double holds
+        {"0.30000000000000004", false},   // seventeen digits that read back
+        {"1.0000000000000000001", true},
+        {"1.50", false},                  // another spelling of the same number
+        {"1E3", false},
+        {"-0.0", false},
+        {"123456789012345", false},
+        {"5e-324", false},                // the smallest subnormal, exactly
+        {"100000000000000000000000", false}, // 1e+23: the same number
+        {"1234567890123456789012", true},
+        {"1e23", false},
+    };
+    std::string json = "[";
+    for (const Case& c : cases)
+        json += std::string(json.size() > 1 ? "," : "") + c.literal;
+    json += "]";
+    for (const char* name : {"n.json", "n.jsonl"}) {
+        SCOPED_TRACE(name);
+        DocumentStore s = read(name, std::string(name) == "n.json" ? json : json + "\n" + json);
+        NodeId numbers = std::string(name) == "n.json" ? s.root() : s.child(s.root(), 1);
+        ASSERT_EQ(s.size(numbers), std::size(cases));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const NodeId n = s.child(numbers, i);
+            EXPECT_EQ(s.numberLiteral(n), cases[i].kept ? cases[i].literal : "") << cases[i].literal;
+            EXPECT_EQ(s.scalar(n).literal, cases[i].kept ? cases[i].literal : "") << cases[i].literal;
+        }
+    }
+    // A replaced number keeps the text of the value it was given, and loses the old one.
+    DocumentStore s = read("n.json", R"({"a":1e400,"b":2})");
+    const Scalar replaced = s.scalar(*s.member(s.root(), "a"));
+    EXPECT_EQ(s.setValueAt(P({K("a")}), Scalar::fromNumber(3)), std::nullopt);
+    EXPECT_EQ(s.numberLiteral(*s.member(s.root(), "a")), "");
+    EXPECT_EQ(s.setValueAt(P({K("b")}), replaced), std::nullopt);
+    EXPECT_EQ(s.numberLiteral(*s.member(s.root(), "b")), "1e400");
+    EXPECT_TRUE(std::isinf(s.number(*s.member(s.root(), "b"))));
+}
+
+TEST(ReadDocument, ACancelledReadStopsWithNeitherStoreNorError)
+{
+    std::string big = "[";
+    for (int i = 0; i < 100000; ++i)
+        big += "{\"id\":" + std::to_string(i) + "},";
+    big += "{}]";
+    const std::atomic<bool> cancel{true};
+    for (const char* name : {"c.json", "c.jsonl", "c.log"}) {
+        SCOPED_TRACE(name);
+        ReadResult r = readDocument(name, TextBuffer::fromString(std::string(name) == "c.jsonl" ? "{}\n" + big : big), &cancel);
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_FALSE(r.store.has_value());
+        EXPECT_FALSE(r.error.has_value());
+    }
+    // Without the flag set the same text reads.
+    const std::atomic<bool> keepGoing{false};
+    ReadResult r = readDocument("c.json", TextBuffer::fromString(big), &keepGoing);
+    EXPECT_FALSE(r.cancelled);
+    ASSERT_TRUE(r.store.has_value());
+    EXPECT_EQ(r.store->size(r.store->root()), 100001u);
+}
+
 TEST(ReadDocument, ReplaceTextKeepsTheValues)
 {
     DocumentStore s = read("v.json", R"({"a":"text"})");
@@ -181,6 +265,13 @@ TEST(ReadDocument, JsonLinesAndTheFallbackByName)
     EXPECT_TRUE(lines.readOnly());
     ASSERT_EQ(lines.size(lines.root()), 2u);
     EXPECT_EQ(lines.kind(lines.child(lines.root(), 1)), ValueKind::Array);
+
+    // Lines are elements of the root array: none carries the last key of the line before it.
+    DocumentStore mixed = read("m.jsonl", "{\"a\":1,\"z\":{\"y\":2}}\n5\n{\"b\":2}\n\"s\"\n[1]\n");
+    ASSERT_EQ(mixed.size(mixed.root()), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(mixed.keyId(mixed.child(mixed.root(), i)), kNoKey) << "line " << i + 1;
+    EXPECT_EQ(keysOf(mixed, mixed.child(mixed.root(), 2)), std::vector<std::string>{"b"});
 
     // The same two lines in a .json file are an error on line 2.
     ParseError e = readError("x.json", "{\"a\":1}\n{\"b\":2}\n");

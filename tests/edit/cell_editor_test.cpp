@@ -37,7 +37,7 @@ public:
         EXPECT_TRUE(read.store.has_value());
         store = std::move(*read.store);
         journal = std::make_unique<EditJournal>(store);
-        budgetedExpansion(store, store.root(), {}, tab.view);
+        budgetedExpansion(store, store.root(), tab.view);
         auto* layout = new QVBoxLayout(&window);
         grid = new GridView;
         other = new QLineEdit;
@@ -175,12 +175,53 @@ TEST(CellEditor, StringOfDigitsCommittedAtOnceRecordsNothing)
     EXPECT_FALSE(w.journal->isDirty());
 }
 
+TEST(CellEditor, StartingTextUnchangedRecordsNothing)
+{
+    // Numbers whose starting text is not what the file says: Enter at once must not rewrite them.
+    struct Case { const char* json; const char* startText; };
+    const Case cases[] = {
+        {"{\"v\": 1e400}", "Infinity"},
+        {"{\"v\": -1e400}", "-Infinity"},
+        {"{\"v\": 12345678901234567890}", "12345678901234567000"},
+        {"{\"v\": 0.1234567890123456789}", "0.12345678901234568"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        EditorWindow w(c.json);
+        const Scalar before = w.valueAt(keyPath("v"));
+        CellEditor* editor = w.openAt(keyPath("v"));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->input()->text(), c.startText);
+        QSignalSpy closed(editor, &CellEditor::closed);
+        QTest::keyClick(editor->input(), Qt::Key_Return);
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(w.host.current(), nullptr);
+        EXPECT_FALSE(w.journal->isDirty());
+        EXPECT_FALSE(w.journal->canUndo());
+        const Scalar after = w.valueAt(keyPath("v"));
+        EXPECT_EQ(after.kind, ValueKind::Number);
+        EXPECT_TRUE(after.sameValue(before));
+        EXPECT_EQ(w.refreshes, 0);
+    }
+}
+
+TEST(CellEditor, ScalarRootShowsTheRefusalAtOnce)
+{
+    for (const char* json : {"7", "\"text\"", "null"}) {
+        SCOPED_TRACE(json);
+        EditorWindow w(json);
+        EXPECT_EQ(w.openAt(Path{}), nullptr);
+        EXPECT_EQ(w.grid->viewport()->findChild<CellEditor*>(), nullptr);
+        EXPECT_EQ(w.toasts, QStringList{"Cannot replace the root value"});
+        EXPECT_FALSE(w.journal->isDirty());
+    }
+}
+
 TEST(CellEditor, RefusedEntryStaysOpenWithItsError)
 {
     struct Case { const char* json; const char* typed; const char* error; };
     const Case cases[] = {
         {"{\"v\": 42}", "1e400", "Number out of range"},
-        {"7", "8", "Cannot replace the root value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

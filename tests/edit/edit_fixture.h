@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -100,16 +101,16 @@ public:
     SaveController controller;
     std::vector<std::unique_ptr<DocumentTab>> tabs;
     DocumentTab* active = nullptr;
-    TabState live;
 
     QStringList toasts;          // "info: Saved", "error: ..."
     std::deque<bool> answers;    // confirm answers, in order; none left: cancel
     std::vector<Question> questions;
     std::function<void()> onQuestion; // runs while a question is asked
+    std::vector<bool> savingAtDialog; // the active tab's saving flag whenever the save dialog opened
     std::deque<QString> saveDialogAnswers; // an empty answer cancels
     int saveDialogs = 0;
     int commandUpdates = 0;
-    std::vector<bool> savingSeen; // the active tab's live flag at each update-commands pass
+    std::vector<bool> savingSeen; // the active tab's saving flag at each update-commands pass
     int committed = 0;
 
 private:
@@ -118,6 +119,7 @@ private:
         FileDialogs d;
         d.saveFile = [this](const QString&, const QString&, const QString&) -> std::optional<QString> {
             ++saveDialogs;
+            savingAtDialog.push_back(active && active->saving);
             if (saveDialogAnswers.empty())
                 return std::nullopt;
             const QString answer = saveDialogAnswers.front();
@@ -133,23 +135,24 @@ private:
     {
         SaveHooks h;
         h.activeTab = [this] { return active; };
-        h.liveStateOf = [this](const DocumentTab& tab) { return &tab == active ? &live : nullptr; };
         h.toast = [this](const QString& text, ToastKind kind) {
             toasts << (kind == ToastKind::Info ? QStringLiteral("info: ") : QStringLiteral("error: ")) + text;
         };
-        h.confirm = [this](const QString& title, const QString& text, const QString& label) {
-            questions.push_back({title, text, label});
+        // Answers later, from the event loop, as the real dialog does.
+        h.ask = [this](DocumentTab&, const zendrel::Question& q, std::function<void(bool)> answered) {
+            questions.push_back({q.title, q.text, q.confirmLabel});
             if (onQuestion)
                 onQuestion();
-            if (answers.empty())
-                return false;
-            bool answer = answers.front();
-            answers.pop_front();
-            return answer;
+            bool answer = false;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            QTimer::singleShot(0, [answered = std::move(answered), answer] { answered(answer); });
         };
         h.updateCommands = [this] {
             ++commandUpdates;
-            savingSeen.push_back(live.saving);
+            savingSeen.push_back(active && active->saving);
         };
         h.committed = [this](DocumentTab&) { ++committed; };
         return h;

@@ -28,7 +28,7 @@ TEST(SaveController, SaveWritesOnlyTheEditedTokenAndClearsTheJournal)
     EXPECT_FALSE(tab.journal->canRedo());
     EXPECT_EQ(tab.store->text(), expected);
     EXPECT_FALSE(tab.saving);
-    EXPECT_FALSE(f.live.saving);
+    EXPECT_FALSE(f.active->saving);
     // The Save button read "Saving…" while the worker ran, and the pass after the end cleared it.
     ASSERT_GE(f.savingSeen.size(), 2u);
     EXPECT_TRUE(f.savingSeen.front());
@@ -129,7 +129,8 @@ TEST(SaveController, FailedWriteKeepsFileAndJournalAndCanBeRetried)
     }
     ASSERT_EQ(f.toasts.size(), 1);
     EXPECT_TRUE(f.toasts[0].startsWith("error: Save failed: ")) << f.toasts[0].toStdString();
-    EXPECT_TRUE(f.toasts[0].endsWith(". Your edits are intact \u2014 retry or export a copy."))
+    EXPECT_TRUE(f.toasts[0].endsWith(". Your edits are intact \u2014 save again, or use File \u25B8 Save As\u2026 to "
+                                     "write them to another file."))
         << f.toasts[0].toStdString();
     EXPECT_EQ(readBytes(f.path("full.json")), original);
     EXPECT_EQ(tab.store->text(), original);
@@ -159,7 +160,7 @@ TEST(SaveController, FailedOverwriteReportsTheFailureNotAnotherConflict)
     ASSERT_EQ(f.questions.size(), 1u);
     ASSERT_EQ(f.toasts.size(), 1);
     EXPECT_TRUE(f.toasts[0].startsWith("error: Save failed: File too large")) << f.toasts[0].toStdString();
-    EXPECT_TRUE(f.toasts[0].endsWith("Your edits are intact \u2014 retry or export a copy.")) << f.toasts[0].toStdString();
+    EXPECT_TRUE(f.toasts[0].endsWith("use File \u25B8 Save As\u2026 to write them to another file.")) << f.toasts[0].toStdString();
     EXPECT_EQ(readBytes(f.path("data.json")), "{\"k\": 2}");
     EXPECT_TRUE(tab.isDirty());
 }
@@ -180,7 +181,10 @@ TEST(SaveController, ConflictAfterOverwriteIsReportedAsChangedAgain)
     SaveHooks hooks;
     hooks.activeTab = [&tab] { return &tab; };
     hooks.toast = [&toasts](const QString& text, ToastKind) { toasts << text; };
-    hooks.confirm = [&questions](const QString&, const QString&, const QString&) { return ++questions > 0; };
+    hooks.ask = [&questions](DocumentTab&, const zendrel::Question&, std::function<void(bool)> answered) {
+        ++questions;
+        QTimer::singleShot(0, [answered] { answered(true); });
+    };
     SaveController controller(gateway, hooks);
     QSignalSpy finished(&controller, &SaveController::finished);
     controller.save();
@@ -204,7 +208,7 @@ TEST(SaveController, VanishedFolderReportsTheWriteFailure)
     EXPECT_TRUE(f.questions.empty());
     ASSERT_EQ(f.toasts.size(), 1);
     EXPECT_TRUE(f.toasts[0].startsWith("error: Save failed: ")) << f.toasts[0].toStdString();
-    EXPECT_TRUE(f.toasts[0].endsWith("Your edits are intact \u2014 retry or export a copy.")) << f.toasts[0].toStdString();
+    EXPECT_TRUE(f.toasts[0].endsWith("use File \u25B8 Save As\u2026 to write them to another file.")) << f.toasts[0].toStdString();
     EXPECT_TRUE(tab.isDirty());
     EXPECT_FALSE(QFileInfo::exists(f.path("sub/gone.json")));
 }
@@ -252,8 +256,10 @@ TEST(SaveController, CancelledSaveAsChangesNothing)
     SaveFixture f;
     DocumentTab& tab = f.open("old.json", "[1]");
     f.edit(tab, {PathSegment::ofIndex(0)}, "2");
-    f.controller.saveAs(); // the dialog is cancelled
-    ASSERT_TRUE(f.waitForSave());
+    f.controller.saveAs(); // the dialog is cancelled: no save starts at all
+    EXPECT_EQ(f.saveDialogs, 1);
+    EXPECT_FALSE(f.controller.isSaving(&tab));
+    EXPECT_TRUE(f.savingSeen.empty());
     EXPECT_TRUE(f.toasts.isEmpty());
     EXPECT_TRUE(tab.isDirty());
     EXPECT_EQ(tab.fileName, "old.json");
@@ -280,24 +286,62 @@ TEST(SaveController, EditMadeWhileSavingStaysDirtyForTheNextSave)
     EXPECT_FALSE(tab.isDirty());
 }
 
+TEST(SaveController, UndoneWhileSavingWritesTheReplacedNumberAsTheFileHadIt)
+{
+    // Numbers a double does not hold: undone during the save, the next save must put back the
+    // file's own text, not `null` or the rounded number text.
+    SaveFixture f;
+    const std::string original = "{\"inf\": 1e400, \"id\": 12345678901234567890, \"x\": 1}";
+    DocumentTab& tab = f.open("ids.json", original);
+    f.edit(tab, keyPath({"inf"}), "5");
+    f.edit(tab, keyPath({"id"}), "6");
+    f.controller.save();
+    // Before the reply arrives, both edits are undone.
+    ASSERT_TRUE(tab.journal->undo());
+    ASSERT_TRUE(tab.journal->undo());
+    ASSERT_TRUE(f.waitForSave());
+    EXPECT_EQ(readBytes(f.path("ids.json")), "{\"inf\": 5, \"id\": 6, \"x\": 1}");
+    // The file now differs from what the grid shows: the tab stays dirty, and its entries hold
+    // the values replaced, with the text they had.
+    EXPECT_TRUE(tab.isDirty());
+    for (const JournalEntry& entry : tab.journal->entries())
+        EXPECT_FALSE(entry.value.literal.empty()) << pathKey(entry.path);
+    ASSERT_TRUE(f.save());
+    EXPECT_EQ(readBytes(f.path("ids.json")), original);
+    EXPECT_FALSE(tab.isDirty());
+}
+
+TEST(SaveController, SaveAsAsksForTheNameBeforeItReadsSaving)
+{
+    SaveFixture f;
+    DocumentTab& tab = f.open("old.json", "[1]");
+    f.edit(tab, {PathSegment::ofIndex(0)}, "2");
+    f.saveDialogAnswers = {f.path("new.json")};
+    f.controller.saveAs();
+    ASSERT_TRUE(f.waitForSave());
+    EXPECT_EQ(f.savingAtDialog, std::vector<bool>{false});
+    ASSERT_FALSE(f.savingSeen.empty());
+    EXPECT_TRUE(f.savingSeen.front()); // then the save itself reads "Saving…"
+    EXPECT_EQ(readBytes(f.path("new.json")), "[2]");
+    EXPECT_EQ(readBytes(f.path("old.json")), "[1]");
+    EXPECT_FALSE(tab.isDirty());
+}
+
 TEST(SaveController, ReplyGoesToTheTabThatStartedTheSave)
 {
     SaveFixture f;
     DocumentTab& first = f.open("one.json", "[1]");
     f.edit(first, {PathSegment::ofIndex(0)}, "9");
     f.controller.save();
-    EXPECT_TRUE(f.live.saving);
-    // Switch tabs the way the shell does: the live state goes into the tab, the other comes out.
-    static_cast<TabState&>(first) = f.live;
-    DocumentTab& second = f.open("two.json", "[2]");
-    f.live = second;
-    EXPECT_FALSE(f.live.saving);
+    EXPECT_TRUE(first.saving);
+    DocumentTab& second = f.open("two.json", "[2]"); // now the active tab
+    EXPECT_FALSE(f.active->saving);
     ASSERT_TRUE(f.waitForSave());
     EXPECT_EQ(readBytes(f.path("one.json")), "[9]");
     EXPECT_FALSE(first.isDirty());
     EXPECT_FALSE(first.saving);
     EXPECT_EQ(first.store->text(), "[9]");
-    EXPECT_FALSE(f.live.saving);
+    EXPECT_FALSE(second.saving);
     EXPECT_EQ(second.store->text(), "[2]");
 }
 
@@ -383,7 +427,7 @@ TEST(SaveController, SaveAsOntoAReadOnlyFileIsRefusedWithThePlatformsMessage)
     ASSERT_TRUE(f.waitForSave());
     EXPECT_TRUE(f.questions.empty());
     EXPECT_EQ(f.toasts, QStringList{"error: Save failed: Permission denied (os error 13). Your edits are intact "
-                                    "\u2014 retry or export a copy."});
+                                    "\u2014 save again, or use File \u25B8 Save As\u2026 to write them to another file."});
     EXPECT_EQ(readBytes(f.path("theirs.json")), "[0]");
     EXPECT_TRUE(tab.isDirty());
     EXPECT_EQ(tab.fileName, "mine.json");

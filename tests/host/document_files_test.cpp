@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -412,32 +413,39 @@ TEST_F(DocumentFilesTest, writeWhileReadingIsNeverHiddenBehindAMatchingStamp)
 {
     std::string file = path("big.json");
     const std::uint64_t size = std::uint64_t(64) << 20;
-    writeFile(file, std::string(size, 'a'));
-    setModified(file, 1700000000, 0);
-    std::atomic<bool> wrote{false}, done{false};
-    std::thread writer([&] {
-        // Watches the reader's descriptor and writes once it has read past the first byte.
-        while (!done && !wrote) {
-            for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-                std::error_code error;
-                if (fs::read_symlink(entry.path(), error) != file)
-                    continue;
-                std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
-                std::string key;
-                std::uint64_t position = 0;
-                info >> key >> position;
-                if (position > 0 && position < size) {
-                    int handle = open(file.c_str(), O_WRONLY);
-                    wrote = handle >= 0 && pwrite(handle, "b", 1, 0) == 1;
-                    close(handle);
-                    break;
+    // The writer must land while the read is under way; on a busy machine the read can finish
+    // before the writer sees it, so that attempt is made again.
+    std::atomic<bool> wrote{false};
+    std::optional<FileResult<ReadInfo>> attempt;
+    for (int tries = 0; tries < 10 && !wrote; ++tries) {
+        writeFile(file, std::string(size, 'a'));
+        setModified(file, 1700000000, 0);
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            // Watches the reader's descriptor and writes once it has read past the first byte.
+            while (!done && !wrote) {
+                for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+                    std::error_code error;
+                    if (fs::read_symlink(entry.path(), error) != file)
+                        continue;
+                    std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+                    std::string key;
+                    std::uint64_t position = 0;
+                    info >> key >> position;
+                    if (position > 0 && position < size) {
+                        int handle = open(file.c_str(), O_WRONLY);
+                        wrote = handle >= 0 && pwrite(handle, "b", 1, 0) == 1;
+                        close(handle);
+                        break;
+                    }
                 }
             }
-        }
-    });
-    FileResult<ReadInfo> read = readDoc(file);
-    done = true;
-    writer.join();
+        });
+        attempt.emplace(readDoc(file));
+        done = true;
+        writer.join();
+    }
+    FileResult<ReadInfo>& read = *attempt;
     ASSERT_TRUE(read) << read.error();
     ASSERT_TRUE(wrote) << "the write did not land during the read";
     FileResult<WriteInfo> written = writeDoc(file, "[]", read.value().stamp);

@@ -8,10 +8,12 @@
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -286,6 +288,55 @@ TEST(DocumentGatewayBase64, chunkedEncodingEqualsWholeEncoding)
             bytes[i] = static_cast<char>((i * 131) ^ (i >> 8));
         EXPECT_TRUE(encodeBase64Chunked(bytes).toStdString() == base64::encode(bytes)) << size;
     }
+}
+
+} // namespace
+} // namespace zendrel
+
+namespace zendrel {
+namespace {
+
+// A command table whose reads and writes take a while, like a large file on a slow disk.
+class SlowCommandTable : public test::FakeCommandTable {
+public:
+    std::atomic<int> finished{0};
+    CommandResult<ReadDocResult> read_doc(const QString& path) override
+    {
+        QThread::msleep(150);
+        auto result = FakeCommandTable::read_doc(path);
+        ++finished;
+        return result;
+    }
+    CommandResult<WriteDocResult> write_doc(const QString& path, const Text& text,
+                                            const std::optional<QString>& expectedStamp,
+                                            bool replaceReadOnly) override
+    {
+        QThread::msleep(150);
+        auto result = FakeCommandTable::write_doc(path, text, expectedStamp, replaceReadOnly);
+        ++finished;
+        return result;
+    }
+};
+
+TEST(DocumentGatewayPool, readsAndWritesRunOnTheHostsPoolSoItCanWaitForThem)
+{
+    // The host waits for its pool before its command table goes; the gateway must use that pool.
+    auto commands = std::make_unique<SlowCommandTable>();
+    commands->files["/d/a.json"] = {"[1]", QStringLiteral("s1")};
+    QThreadPool pool;
+    QObject receiver;
+    {
+        DocumentGateway gateway(*commands, {}, {}, &pool);
+        gateway.openPathAsync("/d/a.json", &receiver, [](DocumentGateway::OpenResult) {});
+        DocumentRecord record = std::move(*gateway.openPath("/d/a.json").value());
+        gateway.saveAsync(record, TextBuffer::fromString("[2]"), false, &receiver,
+                          [](CommandResult<QString>, DocumentRecord) {});
+    }
+    pool.waitForDone();
+    // Nothing of theirs is left running: the table can go now.
+    EXPECT_EQ(commands->finished.load(), 3); // the synchronous read, the queued read and the write
+    commands.reset();
+    QCoreApplication::processEvents(); // their replies find no receiver work to do
 }
 
 } // namespace

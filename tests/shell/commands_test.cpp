@@ -15,6 +15,11 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 using namespace zendrel;
 using zendrel::testing::ShellTest;
 
@@ -37,6 +42,46 @@ const std::set<B> kAlways = {B::Open, B::Explain, B::Help, B::Theme};
 Path keyPath(const char* key)
 {
     return Path{PathSegment::ofKey(key)};
+}
+
+// A feature that counts what the shell calls and owns the bars it is given.
+class RecordingFeature : public ShellFeature {
+public:
+    std::map<std::string, int> calls;
+    std::vector<bool> enteredEnabled;
+    std::vector<std::string> order; // shared by several features: who was called when
+    std::string name;
+    QWidget* searchBar = nullptr;
+    QWidget* queryBar = nullptr;
+    std::set<ShellCommand> owned;
+
+    bool runCommand(ShellCommand command) override
+    {
+        if (!owned.contains(command))
+            return false;
+        ++calls["command " + std::to_string(int(command))];
+        return true;
+    }
+    QWidget* bar(ShellBar which) override
+    {
+        return which == ShellBar::Search ? searchBar : which == ShellBar::Query ? queryBar : nullptr;
+    }
+    void tabCreated(DocumentTab&) override { ++calls["tabCreated"]; }
+    void tabClosing(DocumentTab&) override { ++calls["tabClosing"]; }
+    void leavingTab(TabState& state) override
+    {
+        ++calls["leavingTab"];
+        state.searchBar.query = "reported by the bar";
+    }
+    void enteredTab(const TabState&, bool enabled) override { enteredEnabled.push_back(enabled); }
+    void afterEdit() override { ++calls["afterEdit"]; }
+    void closeOverlays() override { ++calls["closeOverlays"]; }
+    void cancelRuns() override { ++calls["cancelRuns"]; }
+};
+
+int commandCalls(RecordingFeature& f, ShellCommand command)
+{
+    return f.calls["command " + std::to_string(int(command))];
 }
 
 } // namespace
@@ -88,7 +133,7 @@ TEST_F(ShellTest, SavingLabelBelongsToTheSavingTab)
     EXPECT_EQ(save->text(), "Save");
     m_shell->focusTab(1);
     EXPECT_EQ(save->text(), QStringLiteral("Saving\u2026"));
-    m_shell->stateOf(1).saving = false;
+    m_shell->tab(1).saving = false;
     m_shell->updateCommands();
     EXPECT_TRUE(save->isEnabled());
 }
@@ -115,10 +160,10 @@ TEST_F(ShellTest, FlatViewDisablesExpandButTheMenuExpandsTheGrid)
 TEST_F(ShellTest, FindFromTheTreeSwitchesToTheGridAndClosesTheQueryBar)
 {
     build();
-    ShellExtensions ext;
-    ext.searchBar = new QWidget;
-    ext.queryBar = new QWidget;
-    m_shell->setExtensions(ext);
+    RecordingFeature bars;
+    bars.searchBar = new QWidget;
+    bars.queryBar = new QWidget;
+    m_shell->addFeature(bars);
     open({write("a.json", "[1]")});
     EXPECT_FALSE(m_shell->toolsRow()->isVisible());
     m_shell->switchView(ViewMode::Tree);
@@ -138,7 +183,8 @@ TEST_F(ShellTest, FindFromTheTreeSwitchesToTheGridAndClosesTheQueryBar)
     EXPECT_FALSE(m_shell->toolsRow()->isVisible());
     m_shell->toolbar()->button(B::Query)->click();
     EXPECT_TRUE(m_shell->live().queryBar.open);
-    EXPECT_TRUE(ext.queryBar->isVisible());
+    EXPECT_TRUE(bars.queryBar->isVisible());
+    m_shell->removeFeature(bars);
 }
 
 TEST_F(ShellTest, ThemeToggleStoresTheChoiceAndRepaintsTheViews)
@@ -220,53 +266,85 @@ TEST_F(ShellTest, WindowHandlesTheKeySubsetUntilTheMenuIsInstalled)
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     answerDialogs(true); // the active tab holds the redone edit
     QTest::keyClick(m_window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_shell->tabCount() == 1; }, 5000));
     EXPECT_EQ(m_seen.size(), 1u);
-    EXPECT_EQ(m_shell->tabCount(), 1);
 }
 
-TEST_F(ShellTest, FeatureEntryPointsRunAtTheirMoments)
+TEST_F(ShellTest, FeaturesAreCalledAtTheirMomentsWhateverTheirOrder)
 {
     build();
-    std::map<std::string, int> calls;
-    std::vector<bool> restoredEnabled;
-    ShellExtensions ext;
-    for (const char* name : {"save", "saveAs", "explain", "validate", "cancelRuns", "closeOverlays", "afterEdit"})
-        calls[name] = 0;
-    ext.save = [&] { ++calls["save"]; };
-    ext.saveAs = [&] { ++calls["saveAs"]; };
-    ext.explain = [&] { ++calls["explain"]; };
-    ext.validate = [&] { ++calls["validate"]; };
-    ext.cancelRuns = [&] { ++calls["cancelRuns"]; };
-    ext.closeOverlays = [&] { ++calls["closeOverlays"]; };
-    ext.afterEdit = [&] { ++calls["afterEdit"]; };
-    ext.writeBarStates = [&](TabState& live) { live.searchBar.query = "reported by the bar"; };
-    ext.restoreBars = [&](const TabState&, bool enabled) { restoredEnabled.push_back(enabled); };
-    m_shell->setExtensions(ext);
+    RecordingFeature first, second;
+    first.owned = {ShellCommand::Explain, ShellCommand::Validate};
+    second.owned = {ShellCommand::Save, ShellCommand::SaveAs, ShellCommand::Validate};
+    m_shell->addFeature(first);
+    m_shell->addFeature(second);
+    m_shell->addFeature(first); // once is enough
+    EXPECT_EQ(m_shell->feature<RecordingFeature>(), &first);
 
     m_shell->toolbar()->button(B::Explain)->click(); // enabled without a document
     m_shell->toolbar()->button(B::Validate)->click(); // disabled: nothing
-    EXPECT_EQ(calls["explain"], 1);
-    EXPECT_EQ(calls["validate"], 0);
+    EXPECT_EQ(commandCalls(first, ShellCommand::Explain), 1);
+    EXPECT_EQ(commandCalls(first, ShellCommand::Validate), 0);
 
     open({write("a.json", "{\"a\": 1}"), write("b.json", "[]")});
-    EXPECT_EQ(calls["cancelRuns"], 1); // leaving a.json for b.json
+    for (RecordingFeature* f : {&first, &second}) {
+        EXPECT_EQ(f->calls["tabCreated"], 2);
+        EXPECT_EQ(f->calls["cancelRuns"], 1); // leaving a.json for b.json
+    }
     m_shell->switchView(ViewMode::Tree);
-    EXPECT_FALSE(restoredEnabled.back()); // the bars are disabled in the tree view
+    EXPECT_FALSE(first.enteredEnabled.back()); // the bars are disabled in the tree view
     m_shell->focusTab(0);
-    EXPECT_EQ(calls["cancelRuns"], 2);
-    EXPECT_EQ(calls["closeOverlays"], 2);
+    for (RecordingFeature* f : {&first, &second}) {
+        EXPECT_EQ(f->calls["cancelRuns"], 2);
+        EXPECT_EQ(f->calls["closeOverlays"], 2);
+        EXPECT_TRUE(f->enteredEnabled.back());
+    }
     EXPECT_EQ(m_shell->tab(1).searchBar.query, "reported by the bar");
-    EXPECT_TRUE(restoredEnabled.back());
     ASSERT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
     m_shell->updateCommands();
     m_shell->toolbar()->button(B::Save)->click();
     m_shell->toolbar()->button(B::Validate)->click();
     m_shell->undo();
-    EXPECT_EQ(calls["save"], 1);
-    EXPECT_EQ(calls["validate"], 1);
-    EXPECT_EQ(calls["afterEdit"], 1);
+    EXPECT_EQ(commandCalls(second, ShellCommand::Save), 1);
+    // One feature runs a command: the first registered that owns it.
+    EXPECT_EQ(commandCalls(first, ShellCommand::Validate), 1);
+    EXPECT_EQ(commandCalls(second, ShellCommand::Validate), 0);
+    EXPECT_EQ(first.calls["afterEdit"], 1);
+    EXPECT_EQ(second.calls["afterEdit"], 1);
     m_shell->hooks().saveAs();
-    EXPECT_EQ(calls["saveAs"], 1);
+    EXPECT_EQ(commandCalls(second, ShellCommand::SaveAs), 1);
+
+    // A removed feature is no longer found or called; the others still are.
+    m_shell->removeFeature(first);
+    EXPECT_EQ(m_shell->feature<RecordingFeature>(), &second);
+    m_shell->closeTab(1);
+    EXPECT_EQ(first.calls["tabClosing"], 0);
+    EXPECT_EQ(second.calls["tabClosing"], 1);
+    m_shell->toolbar()->button(B::Validate)->click();
+    EXPECT_EQ(commandCalls(second, ShellCommand::Validate), 1);
+    m_shell->removeFeature(second);
+}
+
+TEST_F(ShellTest, TheActiveTabsRecordIsTheLiveState)
+{
+    build();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    open({write("a.json", "[1]"), write("b.json", "[2]")});
+    EXPECT_EQ(&m_shell->live(), static_cast<TabState*>(&m_shell->tab(1)));
+    // A result that arrives for a tab in the background lands in that tab alone.
+    m_shell->tab(0).searchResult = MatchSummary{7, false};
+    m_shell->updateCommands();
+    EXPECT_EQ(m_shell->statusBar()->countLabel()->text(), "");
+    m_shell->focusTab(0);
+    EXPECT_EQ(&m_shell->live(), static_cast<TabState*>(&m_shell->tab(0)));
+    EXPECT_EQ(m_shell->statusBar()->countLabel()->text(), "7 matches");
+    m_shell->switchView(ViewMode::Flat);
+    EXPECT_EQ(m_shell->tab(0).viewMode, ViewMode::Flat);
+    EXPECT_EQ(m_shell->tab(1).viewMode, ViewMode::Grid);
+    m_shell->closeTab(0);
+    m_shell->closeTab(0);
+    EXPECT_FALSE(m_shell->live().searchResult.has_value()); // the empty state
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(ShellTest, StatusBarShowsTheActiveTabsThreeFields)
@@ -295,4 +373,73 @@ TEST_F(ShellTest, StatusBarShowsTheActiveTabsThreeFields)
     m_shell->previousTab();
     EXPECT_EQ(status->countLabel()->text(), "1,234 matches");
     QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(ShellTest, StatusBarElidesALongNoticeAndKeepsItWholeInTheTooltip)
+{
+    build();
+    m_window->resize(900, 600);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    open({write("a.json", "{\"rows\": [{\"id\": 1}]}")});
+    const QString notice = QStringLiteral(
+        "Expanded all containers. 3,512 chunks remain collapsed to keep rendering responsive.");
+    m_shell->activeTab()->grid.statusInfo = notice.toStdString();
+    m_shell->activeTab()->grid.statusPath = "rows[0].id";
+    m_shell->updateCommands();
+    QCoreApplication::processEvents();
+    ElidingLabel* info = m_shell->statusBar()->infoLabel();
+    EXPECT_EQ(info->toolTip(), notice);
+    const QString shown = info->text();
+    if (info->fontMetrics().horizontalAdvance(notice) > info->contentsRect().width()) {
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(notice.startsWith(shown.chopped(1)));
+    } else {
+        EXPECT_EQ(shown, notice);
+    }
+    EXPECT_LE(info->fontMetrics().horizontalAdvance(shown), info->contentsRect().width());
+    // Wider, the whole notice comes back.
+    m_window->resize(1900, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(info->text(), notice);
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(ShellTest, DirtyDotSitsBesideTheFileLabel)
+{
+    build();
+    m_window->resize(1800, 700); // room to spare between the label and the Help button
+    open({write("short.json", "{\"a\": 1}")});
+    ASSERT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
+    m_shell->updateCommands();
+    QCoreApplication::processEvents();
+    QLabel* label = m_shell->toolbar()->fileLabel();
+    QLabel* dot = m_shell->toolbar()->dirtyDot();
+    ASSERT_TRUE(dot->isVisible());
+    const int textEnd = label->geometry().left() + label->contentsMargins().left()
+        + label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_GE(dot->geometry().left(), textEnd);
+    EXPECT_LE(dot->geometry().left() - textEnd, 14);
+    // Well away from the Help button at the far right.
+    QToolButton* help = m_shell->toolbar()->button(B::Help);
+    EXPECT_LT(dot->geometry().right() + 100, help->mapTo(m_shell->toolbar(), QPoint()).x());
+}
+
+TEST_F(ShellTest, SaveButtonKeepsItsWidthWhileSaving)
+{
+    build();
+    open({write("a.json", "{\"a\": 1}")});
+    ASSERT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
+    m_shell->updateCommands();
+    QCoreApplication::processEvents();
+    QToolButton* save = m_shell->toolbar()->button(B::Save);
+    QToolButton* undo = m_shell->toolbar()->button(B::Undo);
+    const int width = save->width();
+    const QPoint undoAt = undo->mapTo(m_window.get(), QPoint());
+    m_shell->live().saving = true;
+    m_shell->updateCommands();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(save->text(), QStringLiteral("Saving\u2026"));
+    EXPECT_EQ(save->width(), width);
+    EXPECT_EQ(undo->mapTo(m_window.get(), QPoint()), undoAt);
+    EXPECT_GE(save->width(), save->sizeHint().width()); // "Saving…" is not cut
 }

@@ -55,7 +55,11 @@ TEST(OversizeText, RoundsHalvesUpward)
 TEST(DiscardText, OneAndSeveral)
 {
     EXPECT_EQ(discardOneText(QStringLiteral("a.json")), "a.json has unsaved edits.");
-    EXPECT_EQ(discardManyText(2), "2 files have unsaved changes.");
+    EXPECT_EQ(discardManyText({"a.json", "b.json"}), QStringLiteral("2 files have unsaved changes.\n\u2022 a.json\n\u2022 b.json"));
+    // Five are named; the rest are counted. An unnamed tab reads "untitled".
+    EXPECT_EQ(discardManyText({"1.json", "", "3.json", "4.json", "5.json", "6.json", "7.json", "8.json"}),
+              QStringLiteral("8 files have unsaved changes.\n\u2022 1.json\n\u2022 untitled\n\u2022 3.json\n"
+                             "\u2022 4.json\n\u2022 5.json\nand 3 more"));
 }
 
 TEST(MatchCountText, SearchBeforeQueryWithGroupingAndCaps)

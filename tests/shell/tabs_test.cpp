@@ -3,14 +3,21 @@
 
 #include "shell_fixture.h"
 
+#include "tests/view_state_keys.h"
 #include "core/path.h"
+#include "core/read_document.h"
+#include "edit/shell_editing.h"
 #include "shell/empty_state_panel.h"
 #include "shell/error_panel.h"
 #include "shell/tab_strip.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace zendrel;
 using zendrel::testing::ShellTest;
@@ -49,9 +56,13 @@ TEST_F(ShellTest, BatchStopsAtTheFirstFailure)
         EXPECT_EQ(m_shell->tab(0).fileName, "first.json") << c.name;
         const std::vector<QString> toasts = toastTexts();
         ASSERT_EQ(toasts.size(), 1u) << c.name;
-        EXPECT_TRUE(toasts[0].startsWith("Open failed: ")) << c.name;
+        // The toast names the file that failed.
+        const QString name = c.badContent.isEmpty() && !c.relative ? QStringLiteral("missing.json")
+                                                                  : QStringLiteral("second.json");
+        EXPECT_TRUE(toasts[0].startsWith(QStringLiteral("Open failed: %1: ").arg(name)))
+            << c.name << ": " << toasts[0].toStdString();
         if (c.message) {
-            EXPECT_EQ(toasts[0], QStringLiteral("Open failed: %1").arg(c.message)) << c.name;
+            EXPECT_EQ(toasts[0], QStringLiteral("Open failed: %1: %2").arg(name, c.message)) << c.name;
         }
         m_shell.reset();
     }
@@ -141,6 +152,8 @@ TEST_F(ShellTest, ClosingADirtyTabAsksFirst)
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("\u25CF edit.json"));
     answerDialogs(false);
     m_shell->closeTab(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->findChildren<ConfirmDialog*>().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
     ASSERT_EQ(m_seen.size(), 1u);
     EXPECT_EQ(m_seen[0].title, "Discard unsaved changes?");
     EXPECT_EQ(m_seen[0].text, "edit.json has unsaved edits.");
@@ -148,7 +161,7 @@ TEST_F(ShellTest, ClosingADirtyTabAsksFirst)
     EXPECT_EQ(m_shell->tabCount(), 1);
     answerDialogs(true);
     m_shell->tabStrip()->entry(0)->findChild<QToolButton*>("tabClose")->click();
-    EXPECT_EQ(m_shell->tabCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_shell->tabCount() == 0; }, 5000));
 }
 
 TEST_F(ShellTest, WindowCloseAsksForEveryDirtyTab)
@@ -157,7 +170,8 @@ TEST_F(ShellTest, WindowCloseAsksForEveryDirtyTab)
         int dirtyTabs;
         const char* text;
     };
-    for (const Case& c : {Case{1, "b.json has unsaved edits."}, Case{2, "2 files have unsaved changes."}}) {
+    for (const Case& c : {Case{1, "b.json has unsaved edits."},
+                          Case{2, "2 files have unsaved changes.\n\u2022 a.json\n\u2022 b.json"}}) {
         m_seen.clear();
         build();
         open({write("a.json", "{\"a\": 1}"), write("b.json", "{\"a\": 1}"), write("c.json", "[]")});
@@ -166,7 +180,7 @@ TEST_F(ShellTest, WindowCloseAsksForEveryDirtyTab)
         answerDialogs(false);
         m_window->close();
         ASSERT_EQ(m_seen.size(), 1u);
-        EXPECT_EQ(m_seen[0].text, c.text);
+        EXPECT_EQ(m_seen[0].text, QString::fromUtf8(c.text));
         EXPECT_TRUE(m_window->isVisible());
         EXPECT_EQ(m_shell->tabCount(), 3);
         answerDialogs(true);
@@ -261,8 +275,9 @@ TEST_F(ShellTest, TabStateSurvivesASwitch)
     live.queryBar.mode = QueryBarState::Mode::Ask;
     m_shell->updateCommands();
     DocumentTab& a = m_shell->tab(0);
-    a.grid.selection.rows = {"[\"rows\",0]"};
-    a.grid.widths["[\"rows\"]"]["id"] = 140;
+    const NodeId rows = test_keys::idOf(*a.store, "[\"rows\"]");
+    a.grid.selection.rows = {test_keys::idOf(*a.store, "[\"rows\",0]")};
+    a.grid.widths[rows]["id"] = 140;
     m_shell->nextTab();
     EXPECT_EQ(m_shell->activeIndex(), 1);
     EXPECT_FALSE(m_shell->live().searchBar.open);
@@ -277,8 +292,39 @@ TEST_F(ShellTest, TabStateSurvivesASwitch)
     EXPECT_EQ(back.currentMatchPk, "[\"rows\",1]");
     EXPECT_EQ(back.queryBar.mode, QueryBarState::Mode::Ask);
     EXPECT_EQ(back.viewMode, ViewMode::Flat);
-    EXPECT_EQ(a.grid.selection.rows, KeySet{"[\"rows\",0]"});
-    EXPECT_EQ(a.grid.widths["[\"rows\"]"]["id"], 140);
+    EXPECT_EQ(test_keys::keysOf(*a.store, a.grid.selection.rows), KeySet{"[\"rows\",0]"});
+    EXPECT_EQ(a.grid.widths[rows]["id"], 140);
+}
+
+TEST_F(ShellTest, TheTabStripUpdatesItsEntriesInPlace)
+{
+    build();
+    open({write("a.json", "{\"a\": 1}"), write("b.json", "[1]")});
+    TabStrip* strip = m_shell->tabStrip();
+    QWidget* first = strip->entry(0);
+    QWidget* second = strip->entry(1);
+    const auto nameOf = [&](int i) { return strip->entry(i)->findChild<QLabel*>("tabName")->text(); };
+    const auto markerShown = [&](int i) { return !strip->entry(i)->findChild<QLabel*>("tabMarker")->isHidden(); };
+    m_shell->focusTab(0);
+    ASSERT_TRUE(m_shell->activeTab()->journal->commit(Path{PathSegment::ofKey("a")}, "2").ok);
+    m_shell->updateCommands();
+    EXPECT_EQ(strip->entry(0), first);
+    EXPECT_EQ(strip->entry(1), second);
+    EXPECT_TRUE(first->property("active").toBool());
+    EXPECT_FALSE(second->property("active").toBool());
+    EXPECT_TRUE(markerShown(0));
+    EXPECT_FALSE(markerShown(1));
+    open({write("c.json", "[]")});
+    ASSERT_EQ(strip->count(), 3);
+    EXPECT_EQ(strip->entry(0), first);
+    EXPECT_EQ(nameOf(2), "c.json");
+    EXPECT_TRUE(strip->entry(2)->property("active").toBool());
+    m_shell->closeTab(1);
+    ASSERT_EQ(strip->count(), 2);
+    EXPECT_EQ(strip->entry(0), first);
+    EXPECT_EQ(strip->entry(1), second); // now showing c.json
+    EXPECT_EQ(nameOf(1), "c.json");
+    EXPECT_TRUE(second->property("active").toBool());
 }
 
 TEST_F(ShellTest, OpeningRunsOffTheGuiThreadAndReportsProgress)
@@ -305,4 +351,257 @@ TEST_F(ShellTest, OpeningRunsOffTheGuiThreadAndReportsProgress)
     EXPECT_EQ(texts[0], QStringLiteral("Opening rows.json\u2026"));
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Parsing rows.json ("))) << texts[1].toStdString();
     EXPECT_FALSE(m_shell->busyRow()->isVisible());
+}
+
+namespace {
+
+// Every caller that asks a question about a tab, and the answer that would change it.
+enum class Asker { GridExpandAll, TreeExpandAll, CloseDirtyTab, SaveConflict };
+
+std::string askerName(const ::testing::TestParamInfo<Asker>& info)
+{
+    switch (info.param) {
+    case Asker::GridExpandAll: return "GridExpandAll";
+    case Asker::TreeExpandAll: return "TreeExpandAll";
+    case Asker::CloseDirtyTab: return "CloseDirtyTab";
+    case Asker::SaveConflict: return "SaveConflict";
+    }
+    return "unknown";
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// More than the 200,000 values above which Expand all asks first.
+QByteArray manyValues()
+{
+    QByteArray json = "{\"a\": 1, \"rows\": [";
+    for (int i = 0; i < 70000; ++i)
+        json += (i ? ",[" : "[") + QByteArray::number(i) + ",2,3]";
+    return json + "]}";
+}
+
+class QuestionTest : public ShellTest, public ::testing::WithParamInterface<Asker> {
+protected:
+    // The dialog opened last, still waiting for its answer.
+    ConfirmDialog* openQuestion()
+    {
+        ConfirmDialog* top = nullptr;
+        for (ConfirmDialog* dialog : m_window->findChildren<ConfirmDialog*>())
+            if (dialog->isVisible() && dialog->isTopmost())
+                top = dialog;
+        return top;
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(QuestionTest, ClosingTheTabWhileItsQuestionWaitsLeavesTheAnswerWithNothingToDo)
+{
+    const Asker asker = GetParam();
+    build();
+    if (asker == Asker::SaveConflict)
+        new ShellEditing(*m_shell);
+    const QString path = write("doc.json", asker == Asker::GridExpandAll || asker == Asker::TreeExpandAll
+                                                ? manyValues() : QByteArray("{\"a\": 1}"));
+    const QString other = write("other.json", "{\"b\": 1}");
+    open({other, path});
+    ASSERT_EQ(m_shell->tabCount(), 2);
+    ASSERT_EQ(m_shell->activeTab()->fileName, "doc.json");
+    const QString expectedTitle = [&] {
+        switch (asker) {
+        case Asker::GridExpandAll:
+            m_shell->expandAll(false);
+            return QStringLiteral("Expand all?");
+        case Asker::TreeExpandAll:
+            m_shell->switchView(ViewMode::Tree);
+            m_shell->expandAll(false);
+            return QStringLiteral("Expand all?");
+        case Asker::CloseDirtyTab:
+            EXPECT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
+            m_shell->closeActiveTab();
+            return QStringLiteral("Discard unsaved changes?");
+        case Asker::SaveConflict: {
+            EXPECT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
+            write("doc.json", "{\"a\": 10, \"theirs\": true}");
+            m_shell->save();
+            EXPECT_TRUE(QTest::qWaitFor([this] { return openQuestion() != nullptr; }, 20000));
+            return QStringLiteral("File changed on disk");
+        }
+        }
+        return QString();
+    }();
+    ConfirmDialog* question = openQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->findChild<QLabel*>("dialogTitle")->text(), expectedTitle);
+    QPointer<ConfirmDialog> waiting(question);
+
+    // The menu still works under the dimmed layer: close the tab from there.
+    m_shell->closeActiveTab();
+    if (m_shell->tabCount() == 2) { // a dirty tab asks whether to discard first
+        ConfirmDialog* discard = openQuestion();
+        ASSERT_NE(discard, nullptr);
+        ASSERT_NE(discard, question);
+        discard->confirmButton()->click();
+        settle();
+    }
+    ASSERT_EQ(m_shell->tabCount(), 1);
+    EXPECT_EQ(m_shell->activeTab()->fileName, "other.json");
+
+    // The answer that would expand, discard or overwrite arrives for a tab that is gone.
+    ASSERT_FALSE(waiting.isNull());
+    waiting->confirmButton()->click();
+    settle();
+    ASSERT_EQ(m_shell->tabCount(), 1);
+    const DocumentTab& survivor = *m_shell->activeTab();
+    EXPECT_EQ(survivor.fileName, "other.json");
+    EXPECT_FALSE(survivor.isDirty());
+    EXPECT_TRUE(survivor.grid.statusInfo.empty());
+    if (asker == Asker::SaveConflict) {
+        EXPECT_EQ(fileBytes(path), "{\"a\": 10, \"theirs\": true}");
+    }
+    EXPECT_TRUE(m_window->findChildren<ConfirmDialog*>().isEmpty() || openQuestion() == nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAsker, QuestionTest,
+                         ::testing::Values(Asker::GridExpandAll, Asker::TreeExpandAll, Asker::CloseDirtyTab,
+                                           Asker::SaveConflict),
+                         askerName);
+
+TEST_F(ShellTest, OpeningTheFileOfAnErrorTabReadsItAgain)
+{
+    build();
+    const QString path = write("fixme.json", "{\"a\": }");
+    open({write("first.json", "[]"), path});
+    ASSERT_EQ(m_shell->tabCount(), 2);
+    ASSERT_TRUE(m_shell->tab(1).parseError.has_value());
+    m_shell->focusTab(0);
+    write("fixme.json", "{\"a\": 1}");
+    open({path});
+    ASSERT_EQ(m_shell->tabCount(), 2); // the tab is read again in its place
+    EXPECT_EQ(m_shell->activeIndex(), 1);
+    const DocumentTab& fixed = m_shell->tab(1);
+    EXPECT_FALSE(fixed.parseError.has_value());
+    ASSERT_TRUE(fixed.hasDocument());
+    EXPECT_EQ(fixed.store->text(), "{\"a\": 1}");
+    EXPECT_EQ(m_shell->content()->currentWidget(), fixed.page.data());
+    EXPECT_EQ(m_shell->tabStrip()->entry(1)->findChild<QLabel*>("tabName")->text(), "fixme.json");
+    // Broken again: the error tab shows the new error.
+    m_shell->closeTab(1);
+    open({write("fixme.json", "[1,")});
+    write("fixme.json", "[1, 2,");
+    open({path});
+    ASSERT_EQ(m_shell->tabCount(), 2);
+    EXPECT_EQ(m_shell->content()->currentWidget(), m_shell->errorPanel());
+    EXPECT_TRUE(m_shell->errorPanel()->locationLabel()->text().contains("column 7"))
+        << m_shell->errorPanel()->locationLabel()->text().toStdString();
+}
+
+TEST_F(ShellTest, AnotherSpellingOfAnOpenFileFocusesItsTab)
+{
+    build();
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("data"));
+    const QString path = write("data/x.json", "[1]");
+    open({path, write("y.json", "[2]")});
+    ASSERT_EQ(m_shell->tabCount(), 2);
+    const QString dotted = m_dir.filePath("data/../data/./x.json");
+    const QString link = m_dir.filePath("link.json");
+    ASSERT_TRUE(QFile::link(path, link));
+    for (const QString& spelling : {dotted, link}) {
+        m_shell->focusTab(1);
+        open({spelling});
+        EXPECT_EQ(m_shell->tabCount(), 2) << spelling.toStdString();
+        EXPECT_EQ(m_shell->activeIndex(), 0) << spelling.toStdString();
+    }
+}
+
+TEST_F(ShellTest, EveryTabStaysReachableWhenTheyOverflowTheStrip)
+{
+    build();
+    m_window->resize(900, 600);
+    TabStrip* strip = m_shell->tabStrip();
+    for (int i = 0; i < 14; ++i) {
+        open({write(QStringLiteral("a-rather-long-file-name-%1.json").arg(i, 2, 10, QLatin1Char('0')), "[]")});
+        QCoreApplication::processEvents();
+        // The tab just opened is active and wholly in view.
+        const QRect active = strip->entry(m_shell->activeIndex())->geometry();
+        EXPECT_TRUE(strip->visibleArea().contains(active)) << i;
+    }
+    ASSERT_EQ(strip->count(), 14);
+    EXPECT_FALSE(strip->visibleArea().contains(strip->entry(0)->geometry()));
+    EXPECT_TRUE(strip->scrollLeftButton()->isVisible());
+    EXPECT_TRUE(strip->listButton()->isVisible());
+
+    // The wheel over the strip scrolls back to the first tabs.
+    const QRect before = strip->visibleArea();
+    QWidget* viewport = strip->entry(13)->parentWidget()->parentWidget();
+    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120 * 40),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    EXPECT_LT(strip->visibleArea().left(), before.left());
+    EXPECT_TRUE(strip->visibleArea().contains(strip->entry(0)->geometry()));
+
+    // The list names every tab and switches to the one chosen; the switch brings it into view.
+    strip->scrollRightButton()->click();
+    emit strip->listMenu()->aboutToShow();
+    const QList<QAction*> actions = strip->listMenu()->actions();
+    ASSERT_EQ(actions.size(), 14);
+    EXPECT_EQ(actions[3]->text(), "a-rather-long-file-name-03.json");
+    for (int i = 0; i < 14; ++i) // the active tab, the last one opened, alone is marked
+        EXPECT_EQ(actions[i]->isChecked(), i == 13) << i;
+    actions[3]->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_shell->activeIndex(), 3);
+    EXPECT_TRUE(strip->visibleArea().contains(strip->entry(3)->geometry()));
+}
+
+TEST_F(ShellTest, WindowCloseNamesUpToFiveDirtyTabs)
+{
+    build();
+    QStringList paths;
+    for (int i = 0; i < 7; ++i)
+        paths << write(QStringLiteral("f%1.json").arg(i), "{\"a\": 1}");
+    open(paths);
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(m_shell->tab(i).journal->commit(keyPath("a"), "2").ok);
+    answerDialogs(false);
+    m_window->close();
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].text, QStringLiteral("7 files have unsaved changes.\n\u2022 f0.json\n\u2022 f1.json\n"
+                                             "\u2022 f2.json\n\u2022 f3.json\n\u2022 f4.json\nand 2 more"));
+    EXPECT_TRUE(m_window->isVisible());
+}
+
+TEST_F(ShellTest, QuittingDuringAParseCancelsIt)
+{
+    // A document large enough that reading it takes a good while on any machine.
+    QByteArray rows = "[";
+    for (int i = 0; i < 400000; ++i)
+        rows += "{\"id\":" + QByteArray::number(i) + ",\"name\":\"row\",\"tags\":[1,2,3]},";
+    rows += "{}]";
+    const QString path = write("big.json", rows);
+    // The yardstick, measured here: a whole read of the same text.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(readDocument("big.json", std::string_view(rows.constData(), std::size_t(rows.size()))).store);
+    const qint64 wholeRead = clock.elapsed();
+
+    build();
+    QSignalSpy progress(&m_shell->loader(), &DocumentLoader::progress);
+    m_shell->openPaths({path});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.size() == 2; }, 20000)); // "Parsing big.json …"
+    clock.restart();
+    m_shell.reset(); // what quitting does
+    const qint64 shutdown = clock.elapsed();
+    EXPECT_LT(shutdown * 4, wholeRead + 40) << "shutdown " << shutdown << " ms, whole read " << wholeRead << " ms";
 }

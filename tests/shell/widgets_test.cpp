@@ -100,8 +100,8 @@ TEST(ConfirmDialog, PrimaryButtonHasFocusAndEnterConfirms)
         EXPECT_EQ(dialog->geometry(), window->rect()); // dims the whole window
         QTest::keyClick(dialog->confirmButton(), Qt::Key_Return);
     });
-    answer = ConfirmDialog::ask(window.get(), QStringLiteral("Large file"), QStringLiteral("x is 60 MB."),
-                                QStringLiteral("Open anyway"));
+    answer = ConfirmDialog::askAndWait(window.get(), {QStringLiteral("Large file"), QStringLiteral("x is 60 MB."),
+                                                      QStringLiteral("Open anyway")});
     EXPECT_TRUE(focused);
     EXPECT_TRUE(primary);
     EXPECT_EQ(answer, true);
@@ -109,27 +109,69 @@ TEST(ConfirmDialog, PrimaryButtonHasFocusAndEnterConfirms)
     EXPECT_EQ(window->findChild<ConfirmDialog*>(), nullptr);
 }
 
-TEST(ConfirmDialog, CancelAndClickOutsideAnswerNoEscapeDoesNothing)
+TEST(ConfirmDialog, CancelClickOutsideAndEscapeAnswerNoLater)
 {
     auto window = makeWindow();
     QApplication::setActiveWindow(window.get());
-    enum class How { Cancel, Outside };
-    for (How how : {How::Cancel, How::Outside}) {
-        bool escapeIgnored = false;
-        QTimer::singleShot(0, window.get(), [&] {
-            auto* dialog = window->findChild<ConfirmDialog*>();
-            ASSERT_NE(dialog, nullptr);
-            QTest::keyClick(dialog->confirmButton(), Qt::Key_Escape);
-            escapeIgnored = dialog->isVisible();
-            if (how == How::Cancel)
-                dialog->cancelButton()->click();
-            else
-                QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        });
-        EXPECT_FALSE(ConfirmDialog::ask(window.get(), "t", "x", "Discard"));
-        EXPECT_TRUE(escapeIgnored);
+    enum class How { Cancel, Outside, Escape };
+    for (How how : {How::Cancel, How::Outside, How::Escape}) {
+        std::vector<bool> answers;
+        ConfirmDialog* dialog = ConfirmDialog::ask(window.get(), {"t", "x", "Discard", true},
+                                                   [&answers](bool yes) { answers.push_back(yes); });
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(answers.empty()); // asking returns before any answer
+        switch (how) {
+        case How::Cancel: dialog->cancelButton()->click(); break;
+        case How::Outside: QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5)); break;
+        case How::Escape: QTest::keyClick(dialog->confirmButton(), Qt::Key_Escape); break;
+        }
+        EXPECT_TRUE(answers.empty()); // the answer comes from the event loop, once the click is over
+        QCoreApplication::processEvents();
+        flushDeletes();
+        EXPECT_EQ(answers, std::vector<bool>{false}) << int(how);
+        EXPECT_EQ(window->findChild<ConfirmDialog*>(), nullptr);
+    }
+}
+
+TEST(ConfirmDialog, DestructiveConfirmButtonIsRed)
+{
+    auto window = makeWindow();
+    for (bool destructive : {false, true}) {
+        ConfirmDialog* dialog = ConfirmDialog::ask(window.get(), {"Discard unsaved changes?", "a.json has unsaved edits.",
+                                                                  "Discard", destructive}, {});
+        QPushButton* button = dialog->confirmButton();
+        const QImage image = button->grab().toImage();
+        const QColor fill = image.pixelColor(image.width() / 2, 3);
+        const int redOverBlue = fill.red() - fill.blue();
+        EXPECT_GT(destructive ? redOverBlue : -redOverBlue, 60) << fill.name().toStdString();
+        dialog->cancelButton()->click();
         flushDeletes();
     }
+}
+
+TEST(ConfirmDialog, KeyboardFocusStaysInsideTheDialog)
+{
+    auto window = makeWindow();
+    auto* below = new QPushButton(QStringLiteral("under the layer"), window.get());
+    below->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ConfirmDialog* dialog = ConfirmDialog::ask(window.get(), {"t", "x", "Discard"}, {});
+    ASSERT_TRUE(dialog->confirmButton()->hasFocus());
+    // Tab and Shift+Tab cycle between the two buttons and never reach the window below.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+    // Something under the layer taking the focus gives it back.
+    below->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->confirmButton()->hasFocus());
+    dialog->cancelButton()->click();
+    flushDeletes();
 }
 
 TEST(HelpDialog, HoldsTheFourSectionsAndClosesOnEscape)
@@ -166,6 +208,19 @@ TEST(AboutDialog, ShowsTheVersionAndClosesFromOutside)
     EXPECT_TRUE(texts.contains("A fast desktop viewer-editor for large local JSON files."));
     QPointer<AboutDialog> guard(dialog);
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    flushDeletes();
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST(AboutDialog, ClosesOnEscape)
+{
+    auto window = makeWindow();
+    QApplication::setActiveWindow(window.get());
+    auto* dialog = new AboutDialog(window.get());
+    dialog->open();
+    ASSERT_TRUE(dialog->closeButton()->hasFocus());
+    QPointer<AboutDialog> guard(dialog);
+    QTest::keyClick(dialog->closeButton(), Qt::Key_Escape);
     flushDeletes();
     EXPECT_TRUE(guard.isNull());
 }

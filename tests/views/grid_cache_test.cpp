@@ -4,6 +4,7 @@
 #include "core/read_document.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
+#include "views/view_state_keys.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -37,9 +38,9 @@ public:
     SortedTable() : store(readStore(rowsJson(kRows)))
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        budgetedExpansion(store, store.root(), {}, tab.view);
-        tab.view.sort["[]"] = {"v", SortDir::Asc};
-        tab.view.expandedChunks.insert(chunkKey("[]", 0));
+        budgetedExpansion(store, store.root(), tab.view);
+        tab.view.sort[store.root()] = {"v", SortDir::Asc};
+        tab.view.expandedChunks.insert(store.root(), 0);
         view.resize(1200, 800);
         view.setDocument(&store, &tab);
         view.render();
@@ -86,15 +87,15 @@ TEST(GridCache, everyInputOfTheRowOrderChangesTheNextRender)
     };
     const std::vector<Case> cases = {
         {"edit moves a row to the front", [](SortedTable& t) { t.setV(1200, -5); }, "{ } 1201", ""},
-        {"sort direction", [](SortedTable& t) { t.tab.view.sort["[]"].dir = SortDir::Desc; }, "{ } 1500", ""},
-        {"sort column", [](SortedTable& t) { t.tab.view.sort["[]"] = {"id", SortDir::Desc}; }, "{ } 1500", ""},
+        {"sort direction", [](SortedTable& t) { t.tab.view.sort[t.store.root()].dir = SortDir::Desc; }, "{ } 1500", ""},
+        {"sort column", [](SortedTable& t) { t.tab.view.sort[t.store.root()] = {"id", SortDir::Desc}; }, "{ } 1500", ""},
         {"sort on a column the table lacks", [](SortedTable& t) {
              t.setV(0, 99999);
-             t.tab.view.sort["[]"] = {"nope", SortDir::Desc};
+             t.tab.view.sort[t.store.root()] = {"nope", SortDir::Desc};
          }, "{ } 1", ""},
-        {"column filter", [](SortedTable& t) { t.tab.view.colFilters["[]"]["id"] = {"n:0", "n:1"}; }, "{ } 3",
+        {"column filter", [](SortedTable& t) { t.tab.view.colFilters[t.store.root()]["id"] = {"n:0", "n:1"}; }, "{ } 3",
          " 1,498/1,500"},
-        {"search filter", [](SortedTable& t) { t.tab.view.filter = FilterRecord{{"[700]"}, {"[]"}, false}; },
+        {"search filter", [](SortedTable& t) { t.tab.view.filter = filterFromKeys(t.store, {"[700]"}, {"[]"}, false); },
          "{ } 701", ""},
     };
     for (const Case& c : cases) {
@@ -111,7 +112,7 @@ TEST(GridCache, everyInputOfTheRowOrderChangesTheNextRender)
 TEST(GridCache, filteredCountFollowsEditsAndFilterChangesBothWays)
 {
     SortedTable t;
-    t.tab.view.colFilters["[]"]["v"] = {"n:50"};
+    t.tab.view.colFilters[t.store.root()]["v"] = {"n:50"};
     t.view.render();
     EXPECT_EQ(t.corner(), QStringLiteral(" 1,499/1,500"));
     EXPECT_EQ(t.boxTexts(BoxKind::RowGutter).mid(4, 2), (QStringList{"{ } 5", "{ } 7"}));
@@ -119,10 +120,10 @@ TEST(GridCache, filteredCountFollowsEditsAndFilterChangesBothWays)
     t.view.render();
     EXPECT_EQ(t.corner(), QStringLiteral(" 1,498/1,500"));
     EXPECT_EQ(t.firstGutter(), QStringLiteral("{ } 2"));
-    t.tab.view.sort.erase("[]"); // the count no longer comes with a sorted order
+    t.tab.view.sort.erase(t.store.root()); // the count no longer comes with a sorted order
     t.view.render();
     EXPECT_EQ(t.corner(), QStringLiteral(" 1,498/1,500"));
-    t.tab.view.colFilters["[]"]["v"].clear(); // a filter that excludes nothing is no filter
+    t.tab.view.colFilters[t.store.root()]["v"].clear(); // a filter that excludes nothing is no filter
     t.view.render();
     EXPECT_EQ(t.corner(), QString());
     EXPECT_EQ(t.firstGutter(), QStringLiteral("{ } 1"));
@@ -134,13 +135,13 @@ TEST(GridCache, unchangedTablesReuseTheirOrderAndUnrenderedOnesAreDropped)
     SortedTable t;
     ASSERT_EQ(t.tab.tables.size(), 1u);
     NodeId root = t.store.root();
-    const std::uint32_t* before = t.tab.tables.rowOrder(t.store, "[]", root, &t.tab.view.sort["[]"], nullptr).data();
+    const std::uint32_t* before = t.tab.tables.rowOrder(t.store, root, &t.tab.view.sort[t.store.root()], nullptr).data();
     t.view.render();
-    EXPECT_EQ(t.tab.tables.rowOrder(t.store, "[]", root, &t.tab.view.sort["[]"], nullptr).data(), before);
-    t.tab.view.expanded.erase("[]");
+    EXPECT_EQ(t.tab.tables.rowOrder(t.store, root, &t.tab.view.sort[t.store.root()], nullptr).data(), before);
+    t.tab.view.expanded.erase(root);
     t.view.render();
     EXPECT_EQ(t.tab.tables.size(), 0u);
-    t.tab.view.expanded.insert("[]");
+    t.tab.view.expanded.insert(root);
     t.view.render();
     EXPECT_EQ(t.firstGutter(), QStringLiteral("{ } 1"));
 }

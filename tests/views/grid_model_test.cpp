@@ -1,6 +1,9 @@
 // Tests of the grid model: auto-tables, columns, row order, filters, chunks and expansions.
 #include "core/read_document.h"
+#include "tests/view_state_keys.h"
 #include "views/grid_model.h"
+#include "views/grid_table_source.h"
+#include "views/table_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,10 @@
 
 namespace zendrel {
 namespace {
+
+using test_keys::chunkKeysOf;
+using test_keys::idOf;
+using test_keys::keysOf;
 
 DocumentStore parse(const std::string& json)
 {
@@ -50,9 +57,9 @@ TEST(GridModel, tableCandidatesAndTheAutoTableRule)
         DocumentStore store = parse(c.json);
         ViewState state;
         EXPECT_EQ(isTableCandidate(store, store.root()), c.candidate) << c.json;
-        EXPECT_EQ(shownAsTable(state, "[]", store, store.root()), c.tableByDefault) << c.json;
-        state.tableOff.insert("[]");
-        EXPECT_EQ(shownAsTable(state, "[]", store, store.root()), c.candidate && !c.tableByDefault) << c.json;
+        EXPECT_EQ(shownAsTable(state, store, store.root()), c.tableByDefault) << c.json;
+        state.tableOff.insert(store.root());
+        EXPECT_EQ(shownAsTable(state, store, store.root()), c.candidate && !c.tableByDefault) << c.json;
     }
 }
 
@@ -62,134 +69,56 @@ TEST(GridModel, unionColumnsFollowKeyOrderRowByRow)
     EXPECT_EQ(unionColumns(store, store.root()), (std::vector<std::string>{"b", "a", "2", "10", "c"}));
 }
 
-TEST(GridModel, compareValuesByKindThenText)
-{
-    DocumentStore store = parse(R"([10, "9", 2, true, false, [1,[2,null],"x"], "1,2,,x", {"a":1}, "[object Object]",
-        "\uffff", "\ud83d\ude00", null, "null", "ab", "a"])");
-    auto cmp = [&](int a, int b) { return compareValues(store, store.child(store.root(), a), store.child(store.root(), b)); };
-    EXPECT_GT(cmp(0, 2), 0);  // 10 > 2 numerically
-    EXPECT_LT(cmp(0, 1), 0);  // the number 10 sorts before the string 9
-    EXPECT_GT(cmp(3, 4), 0);  // false before true
-    EXPECT_EQ(cmp(5, 6), 0);  // an array compares as its items joined by ",", null empty
-    EXPECT_EQ(cmp(7, 8), 0);  // an object compares as [object Object]
-    EXPECT_GT(cmp(9, 10), 0); // UTF-16 order: U+FFFF after the surrogate pair of U+1F600
-    EXPECT_EQ(cmp(11, 12), 0);
-    EXPECT_GT(cmp(13, 14), 0); // a proper prefix sorts first
-}
-
-TEST(GridModel, compareUtf16HandlesLoneSurrogatesAndPairs)
-{
-    std::string lone = "\xED\xA0\xBD";       // lone U+D83D
-    std::string pair = "\xF0\x9F\x98\x80";    // U+1F600 = D83D DE00
-    EXPECT_LT(compareUtf16(lone, pair), 0);   // a proper prefix in UTF-16
-    EXPECT_LT(compareUtf16(pair, "\xEE\x80\x80"), 0); // U+E000 sorts after any surrogate
-    EXPECT_EQ(compareUtf16("abc", "abc"), 0);
-}
-
-TEST(GridModel, sortRowsPutsAbsentLastAndKeepsTiesInIndexOrder)
-{
-    DocumentStore mixed = parse(R"([{"v":3},{"v":"x"},{"w":1},{"v":1},{"v":null}])");
-    EXPECT_EQ(sortRows(mixed, mixed.root(), "v", SortDir::Asc), (RowOrder{3, 0, 4, 1, 2}));
-    EXPECT_EQ(sortRows(mixed, mixed.root(), "v", SortDir::Desc), (RowOrder{1, 4, 0, 3, 2}));
-
-    DocumentStore ties = parse(R"([{"v":1},{"v":2},{"v":1},{},{"v":2}])");
-    EXPECT_EQ(sortRows(ties, ties.root(), "v", SortDir::Desc), (RowOrder{1, 4, 0, 2, 3}));
-    EXPECT_EQ(sortRows(ties, ties.root(), "v", SortDir::Asc), (RowOrder{0, 2, 1, 4, 3}));
-}
-
-// The row order a stable sort with compareValues gives, absent cells last: what every column,
-// however its cells are sorted inside, must come out as.
-RowOrder referenceOrder(const DocumentStore& store, const std::string& column, SortDir dir)
-{
-    RowOrder present, absent;
-    for (std::uint32_t r = 0; r < store.size(store.root()); ++r)
-        (store.member(store.child(store.root(), r), column) ? present : absent).push_back(r);
-    std::stable_sort(present.begin(), present.end(), [&](std::uint32_t x, std::uint32_t y) {
-        int c = compareValues(store, *store.member(store.child(store.root(), x), column),
-                              *store.member(store.child(store.root(), y), column));
-        return dir == SortDir::Desc ? c > 0 : c < 0;
-    });
-    present.insert(present.end(), absent.begin(), absent.end());
-    return present;
-}
-
-TEST(GridModel, sortRowsAgreesWithCompareValuesOnTextNumberAndMixedColumns)
-{
-    // Texts sharing a prefix, around every place where byte order and UTF-16 order part:
-    // U+E000 and U+FFFD against a surrogate pair, lone surrogates, NUL, and proper prefixes.
-    const std::vector<std::string> pieces = {"a", "b", "SKU-", "\\u00e9", "\\u20ac", "\\ue000", "\\ufffd",
-                                             "\\ud83d\\ude00", "\\ud800", "\\udc00", "\\u0000", "0", "9", "z"};
-    std::uint32_t seed = 12345;
-    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
-    std::string json = "[";
-    for (int r = 0; r < 600; ++r) {
-        std::string text = "SKU-";
-        for (std::uint32_t i = 0, n = next() % 12; i < n; ++i)
-            text += pieces[next() % pieces.size()];
-        double number = (double(next() % 2001) - 1000) / 8;
-        std::string row = "{";
-        if (r % 37 != 5)
-            row += "\"s\":\"" + text + "\",";
-        if (r % 41 != 7)
-            row += "\"n\":" + (r % 53 == 0 ? std::string(r % 2 ? "-0" : "1e400") : std::to_string(number)) + ",";
-        row += "\"m\":" + (r % 3 ? "\"" + text + "\"" : std::to_string(number)) + "}";
-        json += (r ? "," : "") + row;
-    }
-    json += "]";
-    DocumentStore store = parse(json);
-    for (const char* column : {"s", "n", "m"}) {
-        for (SortDir dir : {SortDir::Asc, SortDir::Desc})
-            EXPECT_EQ(sortRows(store, store.root(), column, dir), referenceOrder(store, column, dir)) << column;
-    }
-}
-
 TEST(GridModel, rowOrderIgnoresASortOnAMissingColumn)
 {
     DocumentStore store = parse(R"([{"v":2},{"v":1}])");
     ViewState state;
-    state.sort["[]"] = {"nope", SortDir::Desc};
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0, 1}));
-    EXPECT_TRUE(state.sort.contains("[]")); // kept, only ignored
-    state.sort["[]"] = {"v", SortDir::Asc};
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{1, 0}));
+    state.sort[store.root()] = {"nope", SortDir::Desc};
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{0, 1}));
+    EXPECT_TRUE(state.sort.contains(store.root())); // kept, only ignored
+    state.sort[store.root()] = {"v", SortDir::Asc};
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{1, 0}));
 }
 
 TEST(GridModel, valueKeysOfEveryKindOfCell)
 {
     DocumentStore store = parse(R"([{"s":"a b","n":1.50,"t":true,"f":false,"z":null,"o":{},"a":[]}])");
-    NodeId row = store.child(store.root(), 0);
     const std::pair<const char*, const char*> cases[] = {
         {"s", "s:a b"}, {"n", "n:1.5"}, {"t", "b:true"}, {"f", "b:false"},
         {"z", "null"}, {"o", "container"}, {"a", "container"}, {"missing", "absent"},
     };
+    std::vector<std::string> columns;
     for (auto [column, key] : cases)
-        EXPECT_EQ(valueKey(store, row, column), key) << column;
+        columns.emplace_back(column);
+    const GridTableSource table(store, store.root(), columns);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        EXPECT_EQ(cellValueKey(table, 0, c), cases[c].second) << columns[c];
 }
 
 TEST(GridModel, columnFiltersCombineByAndAndArePrunedToUnionColumns)
 {
     DocumentStore store = parse(R"([{"a":1,"b":"x"},{"a":2,"b":"y"},{"a":1},{"a":2,"b":"x"}])");
     ViewState state;
-    state.colFilters["[]"]["a"] = {"n:2"};
-    state.colFilters["[]"]["b"] = {"absent"};
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0}));
-    state.colFilters["[]"]["a"].clear(); // an empty set excludes nothing
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0, 1, 3}));
+    state.colFilters[store.root()]["a"] = {"n:2"};
+    state.colFilters[store.root()]["b"] = {"absent"};
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{0}));
+    state.colFilters[store.root()]["a"].clear(); // an empty set excludes nothing
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{0, 1, 3}));
 
-    state.colFilters["[]"].clear();
-    state.colFilters["[]"]["gone"] = {"n:1"};
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{0, 1, 2, 3}));
-    EXPECT_FALSE(state.colFilters.contains("[]"));
+    state.colFilters[store.root()].clear();
+    state.colFilters[store.root()]["gone"] = {"n:1"};
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{0, 1, 2, 3}));
+    EXPECT_FALSE(state.colFilters.contains(store.root()));
 }
 
 TEST(GridModel, profiledRowsAreTheVisibleRowsUnsorted)
 {
     DocumentStore store = parse(R"([{"a":3},{"a":1},{"a":2}])");
     ViewState state;
-    state.sort["[]"] = {"a", SortDir::Asc};
-    state.colFilters["[]"]["a"] = {"n:2"};
-    EXPECT_EQ(visibleRowOrder(state, "[]", store, store.root()), (RowOrder{1, 0}));
-    EXPECT_EQ(profiledRows(state, "[]", store, store.root()), (RowOrder{0, 1}));
+    state.sort[store.root()] = {"a", SortDir::Asc};
+    state.colFilters[store.root()]["a"] = {"n:2"};
+    EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{1, 0}));
+    EXPECT_EQ(profiledRows(state, store, store.root(), false), (RowOrder{0, 1}));
 }
 
 TEST(GridModel, textSearchHidesChildrenOfAMatchedObjectButAQueryShowsThem)
@@ -197,18 +126,18 @@ TEST(GridModel, textSearchHidesChildrenOfAMatchedObjectButAQueryShowsThem)
     DocumentStore store = parse(R"({"x":{"p":1,"q":{"r":2}},"y":3})");
     Path x{PathSegment::ofKey("x")};
     ViewState search;
-    search.filter = FilterRecord{{R"(["x"])"}, {"[]"}, false};
-    search.expanded.insert(R"(["x"])");
+    search.filter = filterFromKeys(store, {R"(["x"])"}, {"[]"}, false);
+    search.expanded.insert(idOf(store, R"(["x"])"));
     EXPECT_TRUE(filterChildren(search, store, at(store, R"(["x"])"), x).empty());
     EXPECT_EQ(filterChildren(search, store, store.root(), {}), (std::vector<std::uint32_t>{0}));
 
     ViewState query = search;
-    query.filter->subtrees = true;
+    query.filter = filterFromKeys(store, {R"(["x"])"}, {"[]"}, true);
     EXPECT_EQ(filterChildren(query, store, at(store, R"(["x"])"), x).size(), 2u);
     Path r{PathSegment::ofKey("x"), PathSegment::ofKey("q"), PathSegment::ofKey("r")};
-    EXPECT_TRUE(visibleUnderFilter(query, R"(["x","q","r"])", r));
-    EXPECT_FALSE(visibleUnderFilter(search, R"(["x","q","r"])", r));
-    EXPECT_FALSE(visibleUnderFilter(query, R"(["y"])", {PathSegment::ofKey("y")}));
+    EXPECT_TRUE(visibleUnderFilter(query, store, r));
+    EXPECT_FALSE(visibleUnderFilter(search, store, r));
+    EXPECT_FALSE(visibleUnderFilter(query, store, {PathSegment::ofKey("y")}));
 }
 
 TEST(GridModel, filterRecordOnTablesAndWithoutMatches)
@@ -216,21 +145,19 @@ TEST(GridModel, filterRecordOnTablesAndWithoutMatches)
     DocumentStore store = parse(R"({"t":[{"a":1},{"a":2},{"a":3}]})");
     NodeId table = at(store, R"(["t"])");
     ViewState state;
-    state.filter = FilterRecord{{R"(["t"])"}, {"[]"}, false};
-    EXPECT_EQ(visibleRowOrder(state, R"(["t"])", store, table).size(), 3u); // a matched table shows all rows
-    state.filter = FilterRecord{{R"(["t",1,"a"])"}, {"[]", R"(["t"])", R"(["t",1])"}, false};
-    EXPECT_EQ(visibleRowOrder(state, R"(["t"])", store, table), (RowOrder{1}));
-    EXPECT_TRUE(isExpanded(state, R"(["t"])"));
+    state.filter = filterFromKeys(store, {R"(["t"])"}, {"[]"}, false);
+    EXPECT_EQ(visibleRowOrder(state, store, table, false).size(), 3u); // a matched table shows all rows
+    state.filter = filterFromKeys(store, {R"(["t",1,"a"])"}, {"[]", R"(["t"])", R"(["t",1])"}, false);
+    EXPECT_EQ(visibleRowOrder(state, store, table, false), (RowOrder{1}));
+    EXPECT_TRUE(isExpanded(state, table));
 
-    state.filter = FilterRecord{};
+    state.filter = filterFromKeys(store, {}, {}, false);
     EXPECT_TRUE(filterChildren(state, store, store.root(), {}).empty());
-    EXPECT_TRUE(visibleRowOrder(state, R"(["t"])", store, table).empty());
+    EXPECT_TRUE(visibleRowOrder(state, store, table, false).empty());
 }
 
-TEST(GridModel, chunkKeysAndDescendantKeys)
+TEST(GridModel, childKeysAndDescendantKeys)
 {
-    EXPECT_EQ(chunkKey(R"(["a#b"])", 2000), R"(["a#b"]#2000)");
-    EXPECT_EQ(chunkContainer(R"(["a#b"]#2000)"), R"(["a#b"])");
     EXPECT_EQ(childKey("[]", "a\"b"), R"(["a\"b"])");
     EXPECT_EQ(childKey(R"(["a"])", 3), R"(["a",3])");
     EXPECT_TRUE(isProperDescendantKey(R"(["a",3])", R"(["a"])"));
@@ -244,8 +171,8 @@ TEST(GridModel, budgetedExpansionOfALargeRootArrayExpandsOnlyTheRoot)
 {
     DocumentStore store = parse(rowsJson(3000));
     ViewState state;
-    budgetedExpansion(store, store.root(), {}, state);
-    EXPECT_EQ(state.expanded, KeySet{"[]"});
+    budgetedExpansion(store, store.root(), state);
+    EXPECT_EQ(keysOf(store, state.expanded), KeySet{"[]"});
     EXPECT_TRUE(state.expandedChunks.empty());
 }
 
@@ -257,12 +184,12 @@ TEST(GridModel, budgetedExpansionSkipsWhatDoesNotFitAndGoesOn)
     json += R"(],"second":{"a":1,"b":2,"c":3}})";
     DocumentStore store = parse(json);
     ViewState state;
-    budgetedExpansion(store, store.root(), {}, state);
-    EXPECT_TRUE(state.expanded.contains("[]"));
-    EXPECT_TRUE(state.expanded.contains(R"(["first"])"));
-    EXPECT_TRUE(state.expanded.contains(R"(["first",798])"));
-    EXPECT_FALSE(state.expanded.contains(R"(["first",799])"));
-    EXPECT_TRUE(state.expanded.contains(R"(["second"])"));
+    budgetedExpansion(store, store.root(), state);
+    EXPECT_TRUE(state.expanded.contains(idOf(store, "[]")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["first"])")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["first",798])")));
+    EXPECT_FALSE(state.expanded.contains(idOf(store, R"(["first",799])")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["second"])")));
     EXPECT_EQ(state.expanded.size(), 2u + 799u + 1u);
 }
 
@@ -270,30 +197,30 @@ TEST(GridModel, budgetedExpansionDoesNotDescendIntoTables)
 {
     DocumentStore store = parse(R"({"t":[{"o":{"x":1}},{"o":{"x":2}}],"u":[{"o":{"x":1}}]})");
     ViewState state;
-    budgetedExpansion(store, store.root(), {}, state);
-    EXPECT_TRUE(state.expanded.contains(R"(["t"])"));
-    EXPECT_FALSE(state.expanded.contains(R"(["t",0])"));
-    EXPECT_TRUE(state.expanded.contains(R"(["u",0,"o"])")); // one row is no table
+    budgetedExpansion(store, store.root(), state);
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["t"])")));
+    EXPECT_FALSE(state.expanded.contains(idOf(store, R"(["t",0])")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["u",0,"o"])"))); // one row is no table
 }
 
 TEST(GridModel, revealOpensTheChunkOfTheRowsPosition)
 {
     DocumentStore store = parse(R"({"t":)" + rowsJson(3000) + "}");
     ViewState state;
-    state.sort[R"(["t"])"] = {"v", SortDir::Desc};
+    state.sort[idOf(store, R"(["t"])")] = {"v", SortDir::Desc};
     reveal(state, store, {PathSegment::ofKey("t"), PathSegment::ofIndex(2499), PathSegment::ofKey("id")});
-    EXPECT_EQ(state.expandedChunks, KeySet{R"(["t"]#0)"});
-    EXPECT_TRUE(state.expanded.contains("[]"));
-    EXPECT_TRUE(state.expanded.contains(R"(["t"])"));
-    EXPECT_TRUE(state.expanded.contains(R"(["t",2499])"));
-    EXPECT_FALSE(state.expanded.contains(R"(["t",2499,"id"])"));
+    EXPECT_EQ(chunkKeysOf(store, state.expandedChunks), KeySet{R"(["t"]#0)"});
+    EXPECT_TRUE(state.expanded.contains(idOf(store, "[]")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["t"])")));
+    EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["t",2499])")));
+    EXPECT_FALSE(state.expanded.contains(idOf(store, R"(["t",2499,"id"])")));
 
     ViewState unsorted;
     reveal(unsorted, store, {PathSegment::ofKey("t"), PathSegment::ofIndex(1499)});
-    EXPECT_EQ(unsorted.expandedChunks, KeySet{R"(["t"]#1000)"});
+    EXPECT_EQ(chunkKeysOf(store, unsorted.expandedChunks), KeySet{R"(["t"]#1000)"});
 
     ViewState filtered;
-    filtered.colFilters[R"(["t"])"]["id"] = {"n:1499"};
+    filtered.colFilters[idOf(store, R"(["t"])")]["id"] = {"n:1499"};
     reveal(filtered, store, {PathSegment::ofKey("t"), PathSegment::ofIndex(1499)});
     EXPECT_TRUE(filtered.expandedChunks.empty()); // a filtered-out row has no position
 }
@@ -306,20 +233,29 @@ TEST(GridModel, revealInALargeObjectUsesKeyOrder)
     DocumentStore store = parse(json + "}");
     ViewState state;
     reveal(state, store, {PathSegment::ofKey("k1200")});
-    EXPECT_EQ(state.expandedChunks, KeySet{"[]#1000"});
+    EXPECT_EQ(chunkKeysOf(store, state.expandedChunks), KeySet{"[]#1000"});
 }
 
 TEST(GridModel, collapseChildrenKeepsTheContainerAndDropsItsDescendants)
 {
+    const std::string big = rowsJson(2500);
+    DocumentStore store = parse(R"({"a":[)" + big + "," + big + R"(],"ab":)" + big + "}");
     ViewState state;
-    state.expanded = {"[]", R"(["a"])", R"(["a",0])", R"(["ab"])"};
-    state.expandedChunks = {R"(["a"]#0)", R"(["a",0]#1000)", R"(["ab"]#0)"};
-    collapseChildren(state, R"(["a"])");
-    EXPECT_EQ(state.expanded, (KeySet{"[]", R"(["a"])", R"(["ab"])"}));
-    EXPECT_EQ(state.expandedChunks, KeySet{R"(["ab"]#0)"});
-    collapseChildren(state, "[]");
-    EXPECT_EQ(state.expanded, KeySet{"[]"});
-    EXPECT_TRUE(state.expandedChunks.empty());
+    for (const char* key : {"[]", R"(["a"])", R"(["a",0])", R"(["a",1,7])", R"(["ab"])", R"(["ab",3])"})
+        state.expanded.insert(idOf(store, key));
+    state.expandedChunks.insert(idOf(store, R"(["a",0])"), 1000);
+    state.expandedChunks.insert(idOf(store, R"(["a",1])"), 2000);
+    state.expandedChunks.insert(idOf(store, R"(["ab"])"), 0);
+    collapseChildren(state, store, idOf(store, R"(["a"])"));
+    EXPECT_EQ(keysOf(store, state.expanded), (KeySet{"[]", R"(["a"])", R"(["ab"])", R"(["ab",3])"}));
+    EXPECT_EQ(chunkKeysOf(store, state.expandedChunks), KeySet{R"(["ab"]#0)"});
+    collapseChildren(state, store, idOf(store, R"(["ab"])"));
+    EXPECT_EQ(keysOf(store, state.expanded), (KeySet{"[]", R"(["a"])", R"(["ab"])"}));
+    EXPECT_TRUE(state.expandedChunks.empty()); // the container's own chunks close too
+    collapseChildren(state, store, store.root());
+    EXPECT_EQ(keysOf(store, state.expanded), KeySet{"[]"});
+    collapseChildren(state, store, idOf(store, R"(["ab",0,"id"])")); // a scalar: nothing to do
+    EXPECT_EQ(state.expanded.size(), 1u);
 }
 
 TEST(GridModel, descendantCountStopsJustPastTheLimit)
@@ -336,7 +272,7 @@ TEST(GridModel, fullExpansionCountsClosedChunks)
 {
     DocumentStore store = parse(rowsJson(2500));
     ViewState state;
-    std::size_t closed = fullExpansion(store, store.root(), {}, state);
+    std::size_t closed = fullExpansion(store, {}, state);
     EXPECT_EQ(closed, 3u);
     EXPECT_EQ(state.expanded.size(), 2501u);
     EXPECT_TRUE(state.expandedChunks.empty());
@@ -346,10 +282,10 @@ TEST(GridModel, fullExpansionCountsClosedChunks)
               "Expanded all containers. 1 chunk remains collapsed to keep rendering responsive.");
     EXPECT_EQ(expandAllNotice(0, PlainTextLocale::instance()), "");
 
-    state.expandedChunks.insert("[]#1000");
-    EXPECT_EQ(fullExpansion(store, store.root(), {}, state), 2u);
-    state.filter = FilterRecord{{"[0]"}, {"[]"}, false}; // only one visible row: no chunks
-    EXPECT_EQ(fullExpansion(store, store.root(), {}, state), 0u);
+    state.expandedChunks.insert(store.root(), 1000);
+    EXPECT_EQ(fullExpansion(store, {}, state), 2u);
+    state.filter = filterFromKeys(store, {"[0]"}, {"[]"}, false); // only one visible row: no chunks
+    EXPECT_EQ(fullExpansion(store, {}, state), 0u);
 }
 
 TEST(GridModel, walksSurviveDeepNesting)
@@ -359,15 +295,15 @@ TEST(GridModel, walksSurviveDeepNesting)
     json += std::string(depth, ']');
     DocumentStore store = parse(json);
     ViewState state;
-    budgetedExpansion(store, store.root(), {}, state);
+    budgetedExpansion(store, store.root(), state);
     EXPECT_EQ(state.expanded.size(), 5000u); // each level costs one child
     EXPECT_EQ(descendantCount(store, store.root(), 1000000), std::size_t(depth - 1));
-    // Full expansion stops at a fixed depth: path keys grow with depth, so expanding every
-    // level of such a document would need memory quadratic in its depth.
+    // Full expansion stops at a fixed depth: a render names every drawn element by its path
+    // key, so drawing every level of such a document would need memory quadratic in its depth.
     ViewState all;
-    EXPECT_EQ(fullExpansion(store, store.root(), {}, all), 0u);
-    EXPECT_EQ(all.expanded.size(), kFullExpansionDepth + 1);
-    collapseChildren(all, "[]");
+    EXPECT_EQ(fullExpansion(store, {}, all), 0u);
+    EXPECT_EQ(all.expanded.size(), 10000u + 1u); // the start and 10,000 levels below it
+    collapseChildren(all, store, store.root());
     EXPECT_EQ(all.expanded.size(), 1u);
 }
 

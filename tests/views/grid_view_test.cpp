@@ -1,12 +1,18 @@
 // Tests of the grid view on the offscreen platform: what a render draws (through the display
 // list), the gestures and the expansion commands.
 #include "core/read_document.h"
+#include "tests/view_state_keys.h"
+#include "views/cell_text.h"
 #include "views/grid_builder.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
 #include "views/qt_text_locale.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLocale>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -15,6 +21,9 @@
 
 namespace zendrel {
 namespace {
+
+using test_keys::chunkKeysOf;
+using test_keys::keysOf;
 
 std::string rowsJson(int n)
 {
@@ -33,12 +42,13 @@ public:
         EXPECT_TRUE(result.store.has_value());
         store = std::move(*result.store);
         if (opened)
-            budgetedExpansion(store, store.root(), {}, tab.view);
+            budgetedExpansion(store, store.root(), tab.view);
         view.resize(1200, 800);
         view.setFileName(QStringLiteral("data.json"));
         view.setDocument(&store, &tab);
     }
 
+    NodeId id(const char* key) const { return test_keys::idOf(store, key); }
     const DisplayList& list() const { return view.displayList(); }
     std::vector<const DisplayBox*> boxes(BoxKind kind) const
     {
@@ -109,7 +119,7 @@ TEST(GridView, collapsedObjectRootShowsFileNameAndPreviewThenExpands)
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->text, QStringLiteral(R"({"a": 1, "b": {"c": ["..."]}})"));
     g.click(g.first(BoxKind::DropButton));
-    EXPECT_TRUE(g.tab.view.expanded.contains(R"(["b","c"])")); // budgeted expansion, not one level
+    EXPECT_TRUE(g.tab.view.expanded.contains(g.id(R"(["b","c"])"))); // budgeted expansion, not one level
     EXPECT_NE(g.first(BoxKind::Block, "[]"), nullptr);
     EXPECT_EQ(g.tab.statusPath, "$");
 }
@@ -138,7 +148,7 @@ TEST(GridView, flipControlFollowsTheThousandRowLimit)
     ASSERT_NE(flip, nullptr);
     EXPECT_EQ(flip->tooltip, QStringLiteral("Flip rows/columns"));
     small.click(flip);
-    EXPECT_TRUE(small.tab.view.flipped.contains("[]"));
+    EXPECT_TRUE(small.tab.view.flipped.contains(small.id("[]")));
     EXPECT_EQ(small.boxes(BoxKind::LineLabel).size(), 2u); // one line per column
     EXPECT_TRUE(small.boxes(BoxKind::RowGutter).empty());
     EXPECT_TRUE(small.boxes(BoxKind::ResizeGrip).empty());
@@ -149,7 +159,7 @@ TEST(GridView, flipControlFollowsTheThousandRowLimit)
     EXPECT_TRUE(flip->flags & FlagDisabled);
     EXPECT_EQ(flip->tooltip, QStringLiteral("Flip is unavailable for tables larger than 1,000 rows"));
     large.click(flip);
-    EXPECT_FALSE(large.tab.view.flipped.contains("[]"));
+    EXPECT_FALSE(large.tab.view.flipped.contains(large.id("[]")));
 }
 
 TEST(GridView, largeTablesShowClosedChunkRowsWithGroupedLabels)
@@ -171,35 +181,35 @@ TEST(GridView, headerClicksCycleTheSortAndOpenChunksKeepTheirPositions)
 {
     Grid g(rowsJson(2500));
     g.click(g.find(BoxKind::HeaderCell, "v"));
-    EXPECT_EQ(g.tab.view.sort["[]"], (SortRecord{"v", SortDir::Asc}));
+    EXPECT_EQ(g.tab.view.sort[g.id("[]")], (SortRecord{"v", SortDir::Asc}));
     g.click(g.find(BoxKind::ChunkRow, "[0 \u2026 999]"));
     EXPECT_EQ(g.gutters().front(), QStringLiteral("{ } 1"));
     g.click(g.find(BoxKind::HeaderCell, "v"));
-    EXPECT_EQ(g.tab.view.sort["[]"], (SortRecord{"v", SortDir::Desc}));
+    EXPECT_EQ(g.tab.view.sort[g.id("[]")], (SortRecord{"v", SortDir::Desc}));
     EXPECT_EQ(g.gutters().front(), QStringLiteral("{ } 2500")); // same open chunk, other rows
     EXPECT_EQ(g.find(BoxKind::HeaderCell, "v")->detail, QStringLiteral(" \u25BC"));
     g.click(g.find(BoxKind::HeaderCell, "v"));
-    EXPECT_FALSE(g.tab.view.sort.contains("[]"));
+    EXPECT_FALSE(g.tab.view.sort.contains(g.id("[]")));
     g.click(g.find(BoxKind::HeaderCell, "v"));
     g.click(g.find(BoxKind::HeaderCell, "id"));
-    EXPECT_EQ(g.tab.view.sort["[]"], (SortRecord{"id", SortDir::Asc}));
+    EXPECT_EQ(g.tab.view.sort[g.id("[]")], (SortRecord{"id", SortDir::Asc}));
 }
 
 TEST(GridView, cornerCountsRowsPassingColumnFiltersOnly)
 {
     Grid g(rowsJson(100));
     for (int i = 0; i < 40; ++i)
-        g.tab.view.colFilters["[]"]["id"].insert("n:" + std::to_string(i));
+        g.tab.view.colFilters[g.id("[]")]["id"].insert("n:" + std::to_string(i));
     g.view.render();
     const DisplayBox* corner = g.first(BoxKind::Corner);
     EXPECT_EQ(corner->detail, QStringLiteral(" 60/100"));
     EXPECT_EQ(g.find(BoxKind::HeaderCell, "id")->detail, QStringLiteral("\u2207"));
     EXPECT_EQ(g.gutters().size(), 60);
-    g.tab.view.filter = FilterRecord{{"[50]", "[60]"}, {"[]"}, false};
+    g.tab.view.filter = filterFromKeys(g.store, {"[50]", "[60]"}, {"[]"}, false);
     g.view.render();
     EXPECT_EQ(g.first(BoxKind::Corner)->detail, QStringLiteral(" 60/100"));
     EXPECT_EQ(g.gutters(), (QStringList{"{ } 51", "{ } 61"}));
-    g.tab.view.colFilters["[]"]["id"] = {"n:5000"}; // excludes a value no row holds
+    g.tab.view.colFilters[g.id("[]")]["id"] = {"n:5000"}; // excludes a value no row holds
     g.view.render();
     EXPECT_TRUE(g.first(BoxKind::Corner)->detail.isEmpty());
 }
@@ -209,11 +219,11 @@ TEST(GridView, gutterClicksSelectRowsWithCtrl)
     Grid g(rowsJson(5));
     g.click(g.find(BoxKind::RowGutter, "{ } 1"), Qt::ControlModifier);
     g.click(g.find(BoxKind::RowGutter, "{ } 2"), Qt::ControlModifier);
-    EXPECT_EQ(g.tab.selection.rows, (KeySet{"[0]", "[1]"}));
-    EXPECT_EQ(g.tab.selection.tableKey, "[]");
+    EXPECT_EQ(keysOf(g.store, g.tab.selection.rows), (KeySet{"[0]", "[1]"}));
+    EXPECT_EQ(g.tab.selection.table, g.id("[]"));
     EXPECT_TRUE(g.find(BoxKind::RowGutter, "{ } 2")->marks & MarkSelected);
     g.click(g.find(BoxKind::RowGutter, "{ } 3"));
-    EXPECT_EQ(g.tab.selection.rows, KeySet{"[2]"});
+    EXPECT_EQ(keysOf(g.store, g.tab.selection.rows), KeySet{"[2]"});
     g.click(g.find(BoxKind::RowGutter, "{ } 3"), Qt::ControlModifier);
     EXPECT_TRUE(g.tab.selection.rows.empty());
 }
@@ -222,12 +232,12 @@ TEST(GridView, initialColumnWidthsFollowNamesAndFirstValues)
 {
     std::string name(50, 'n');
     Grid g("[{\"" + name + "\":1,\"id\":1},{\"id\":2}]");
-    EXPECT_EQ(g.tab.widths["[]"][name], 360);
-    EXPECT_EQ(g.tab.widths["[]"]["id"], 64);
+    EXPECT_EQ(g.tab.widths[g.id("[]")][name], 360);
+    EXPECT_EQ(g.tab.widths[g.id("[]")]["id"], 64);
     EXPECT_EQ(g.find(BoxKind::HeaderCell, "id")->rect.width(), 64);
     // 10 code units: 10 * 7.5 + 48 = 123; the width counts UTF-16 units, not bytes.
     Grid u(R"([{"k":"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},{"k":"a"}])");
-    EXPECT_EQ(u.tab.widths["[]"]["k"], 123);
+    EXPECT_EQ(u.tab.widths[u.id("[]")]["k"], 123);
     Grid h(R"([{"abc":1},{"abc":2}])"); // 3 * 7.5 = 22.5 rounds half up to 23
     EXPECT_EQ(GridBuilder::initialColumnWidth(h.store, h.store.root(), "abcdefghi"), 116);
 }
@@ -242,28 +252,33 @@ TEST(GridView, dragOnAGripResizesWithAFortyPixelMinimumAndNeverSorts)
             grip = b;
     ASSERT_NE(grip, nullptr);
     QPoint start = grip->rect.center();
-    int before = g.tab.widths["[]"]["v"];
+    int before = g.tab.widths[g.id("[]")]["v"];
     QTest::mousePress(g.view.viewport(), Qt::LeftButton, {}, start);
     QTest::mouseMove(g.view.viewport(), start + QPoint(30, 0));
-    EXPECT_EQ(g.tab.widths["[]"]["v"], before + 30);
+    EXPECT_EQ(g.tab.widths[g.id("[]")]["v"], before + 30);
     QTest::mouseMove(g.view.viewport(), start - QPoint(300, 0));
-    EXPECT_EQ(g.tab.widths["[]"]["v"], 40);
+    EXPECT_EQ(g.tab.widths[g.id("[]")]["v"], 40);
     QTest::mouseRelease(g.view.viewport(), Qt::LeftButton, {}, start - QPoint(300, 0));
-    EXPECT_FALSE(g.tab.view.sort.contains("[]"));
+    EXPECT_FALSE(g.tab.view.sort.contains(g.id("[]")));
     EXPECT_EQ(g.find(BoxKind::HeaderCell, "v")->rect.width(), 40);
     g.view.setDocument(&g.store, &g.tab); // as after a switch to another view and back
     EXPECT_EQ(g.find(BoxKind::HeaderCell, "v")->rect.width(), 40);
+    // A number too wide for the width chosen stays on one line, whole in its tooltip.
+    const DisplayBox* cut = g.first(BoxKind::ValueCell, "[2,\"v\"]");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->rect.height(), GridMetrics::kRowHeight);
+    EXPECT_EQ(cut->tooltip, "20");
 }
 
 TEST(GridView, columnsWidenForNestedBlocksDeepestFirst)
 {
     Grid g(R"([{"o":{"wide":[{"a":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx","b":1},{"a":"y","b":2}]}},{"o":1}])");
-    g.tab.view.expanded.insert(R"([0,"o"])");
-    g.tab.view.expanded.insert(R"([0,"o","wide"])");
+    g.tab.view.expanded.insert(g.id(R"([0,"o"])"));
+    g.tab.view.expanded.insert(g.id(R"([0,"o","wide"])"));
     g.view.render();
-    int inner = g.tab.widths[R"([0,"o","wide"])"]["a"];
+    int inner = g.tab.widths[g.id(R"([0,"o","wide"])")]["a"];
     EXPECT_EQ(inner, 360);
-    int outer = g.tab.widths["[]"]["o"];
+    int outer = g.tab.widths[g.id("[]")]["o"];
     const DisplayBox* block = g.first(BoxKind::Block, R"([0,"o"])");
     ASSERT_NE(block, nullptr);
     EXPECT_GE(outer, inner + 52 + GridMetrics::kHeadWidth + GridMetrics::kMinKeyWidth);
@@ -273,24 +288,39 @@ TEST(GridView, columnsWidenForNestedBlocksDeepestFirst)
 TEST(GridView, expandAllAsksAboveTheThresholdAndCancelChangesNothing)
 {
     Grid g(rowsJson(100001)); // 200,002 values below the root
-    KeySet before = g.tab.view.expanded;
+    NodeBitSet before = g.tab.view.expanded;
     QString asked;
-    g.view.confirm = [&](const QString& title, const QString& text, const QString& button) {
+    std::function<void()> proceed;
+    g.view.ask = [&](const QString& title, const QString& text, const QString& button, std::function<void()> go) {
         asked = title + "|" + text + "|" + button;
-        return false;
+        proceed = std::move(go);
     };
     g.view.expandAll();
     EXPECT_EQ(asked, QStringLiteral("Expand all?|This will create more than 200,000 rows and may be slow.|Expand anyway"));
-    EXPECT_EQ(g.tab.view.expanded, before);
+    EXPECT_EQ(g.tab.view.expanded, before); // nothing before the answer, nothing on a cancel
+    ASSERT_TRUE(proceed);
+    proceed(); // the confirmation
+    EXPECT_EQ(g.tab.view.expanded.size(), 100002u);
+}
+
+TEST(GridView, anAnswerArrivingAfterTheViewWentDoesNothing)
+{
+    std::function<void()> proceed;
+    {
+        Grid g(rowsJson(100001));
+        g.view.ask = [&](const QString&, const QString&, const QString&, std::function<void()> go) { proceed = go; };
+        g.view.expandAll();
+    }
+    ASSERT_TRUE(proceed);
+    proceed(); // the view, its store and its state are gone
 }
 
 TEST(GridView, expandAllLeavesTheChunkNoticeAndCollapseAllReturnsToOpening)
 {
     Grid g(rowsJson(2500));
-    KeySet opening = g.tab.view.expanded;
+    NodeBitSet opening = g.tab.view.expanded;
     int refreshed = 0;
     g.view.refreshCommands = [&] { ++refreshed; };
-    g.view.confirm = [](const QString&, const QString&, const QString&) { return true; };
     g.view.expandAll();
     EXPECT_EQ(g.tab.statusInfo, "Expanded all containers. 3 chunks remain collapsed to keep rendering responsive.");
     EXPECT_EQ(g.tab.view.expanded.size(), 2501u);
@@ -307,7 +337,7 @@ TEST(GridView, showMatchOpensTheChunkAndCentresTheRow)
     Grid g(rowsJson(3000));
     g.view.show();
     g.view.showMatch({PathSegment::ofIndex(1499)});
-    EXPECT_EQ(g.tab.view.expandedChunks, KeySet{"[]#1000"});
+    EXPECT_EQ(chunkKeysOf(g.store, g.tab.view.expandedChunks), KeySet{"[]#1000"});
     std::optional<QRect> row = g.view.locateCell("[1499]");
     ASSERT_TRUE(row.has_value());
     int centre = g.view.verticalScrollBar()->value() + g.view.viewport()->height() / 2;
@@ -320,7 +350,7 @@ TEST(GridView, marksComeFromMatchesFilterAndDiagnostics)
 {
     Grid g(R"({"a":{"b":1,"c":2},"d":"x"})");
     auto matches = std::make_shared<KeySet>(KeySet{R"(["a","b"])"});
-    g.tab.view.filter = FilterRecord{*matches, {"[]", R"(["a"])"}, false};
+    g.tab.view.filter = filterFromKeys(g.store, *matches, {"[]", R"(["a"])"}, false);
     GridMarkInputs marks;
     marks.matchKeys = matches;
     marks.diagnosticKeys = std::make_shared<KeySet>(KeySet{R"(["a","b"])"});
@@ -343,14 +373,14 @@ TEST(GridView, marksComeFromMatchesFilterAndDiagnostics)
 TEST(GridView, noMatchesShowAnEmptyRootBlockOrAHeaderOnlyTable)
 {
     Grid obj(R"({"a":1})");
-    obj.tab.view.filter = FilterRecord{};
+    obj.tab.view.filter = filterFromKeys(obj.store, {}, {}, false);
     obj.view.render();
     EXPECT_NE(obj.first(BoxKind::Block, "[]"), nullptr);
     EXPECT_TRUE(obj.boxes(BoxKind::KeyCell).empty());
 
     Grid table(rowsJson(3));
-    table.tab.view.filter = FilterRecord{};
-    table.tab.view.expanded.insert("[]"); // a filter without matches has no ancestors
+    table.tab.view.filter = filterFromKeys(table.store, {}, {}, false);
+    table.tab.view.expanded.insert(table.id("[]")); // a filter without matches has no ancestors
     table.view.render();
     EXPECT_EQ(table.boxes(BoxKind::HeaderCell).size(), 2u);
     EXPECT_TRUE(table.boxes(BoxKind::TableRow).empty());
@@ -395,12 +425,12 @@ TEST(GridView, headClickCollapsesAndHooksReceiveTheirTargets)
             button = b;
     g.click(button);
     EXPECT_EQ(column, R"(["t"]b)");
-    EXPECT_FALSE(g.tab.view.sort.contains(R"(["t"])"));
+    EXPECT_FALSE(g.tab.view.sort.contains(g.id(R"(["t"])")));
 
     g.click(g.first(BoxKind::ValueCell, R"(["t",0,"a"])"));
     EXPECT_EQ(g.tab.statusPath, "t[0].a");
     g.click(g.first(BoxKind::Head, R"(["t"])"));
-    EXPECT_FALSE(g.tab.view.expanded.contains(R"(["t"])"));
+    EXPECT_FALSE(g.tab.view.expanded.contains(g.id(R"(["t"])")));
     EXPECT_NE(g.first(BoxKind::PreviewCell, R"(["t"])"), nullptr);
 }
 
@@ -408,18 +438,17 @@ TEST(GridView, collapseChildrenAndExpandAllChildren)
 {
     Grid g(R"({"a":{"b":{"c":{"d":1}}},"e":[1]})");
     g.view.collapseChildren({PathSegment::ofKey("a")});
-    EXPECT_TRUE(g.tab.view.expanded.contains(R"(["a"])"));
-    EXPECT_FALSE(g.tab.view.expanded.contains(R"(["a","b"])"));
+    EXPECT_TRUE(g.tab.view.expanded.contains(g.id(R"(["a"])")));
+    EXPECT_FALSE(g.tab.view.expanded.contains(g.id(R"(["a","b"])")));
     g.view.expandAllChildren({PathSegment::ofKey("a")});
-    EXPECT_TRUE(g.tab.view.expanded.contains(R"(["a","b","c"])"));
+    EXPECT_TRUE(g.tab.view.expanded.contains(g.id(R"(["a","b","c"])")));
 }
 
 TEST(GridView, paintsOnlyTheViewportOfALargeDocument)
 {
     Grid g(rowsJson(5000));
-    g.view.confirm = [](const QString&, const QString&, const QString&) { return true; };
     for (int start = 0; start < 5000; start += 1000)
-        g.tab.view.expandedChunks.insert("[]#" + std::to_string(start));
+        g.tab.view.expandedChunks.insert(g.store.root(), start);
     g.view.render();
     g.view.verticalScrollBar()->setValue(g.view.verticalScrollBar()->maximum() / 2);
     QRect area(QPoint(0, g.view.verticalScrollBar()->value()), g.view.viewport()->size());
@@ -484,7 +513,7 @@ TEST(GridView, hoveringAHeaderShowsItsProfileUntilTheNextRender)
     EXPECT_EQ(hidden, 0); // the same header stays profiled
     g.view.render();
     EXPECT_EQ(hidden, 1);
-    g.tab.view.flipped.insert(R"(["t"])");
+    g.tab.view.flipped.insert(g.id(R"(["t"])"));
     g.view.render();
     shown.clear();
     QTest::mouseMove(g.view.viewport(), g.find(BoxKind::HeaderCell, "{ } 2")->rect.center());
@@ -527,6 +556,216 @@ TEST(QtTextLocale, groupsDigitsAndComparesBaseLetters)
     EXPECT_LT(english.compareBase("apple", "Banana"), 0);
     EXPECT_EQ(english.toLower("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(english.toLower("A\xED\xA0\x80"), "a\xED\xA0\x80"); // a lone surrogate survives
+}
+
+} // namespace
+} // namespace zendrel
+
+namespace zendrel {
+namespace {
+
+// Pixels in `area` of `image` unlike `background`.
+int inkIn(const QImage& image, const QRect& area, QRgb background)
+{
+    int ink = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            ink += image.pixel(x, y) != background;
+    return ink;
+}
+
+const DisplayBox* valueCell(const Grid& g, const std::string& key)
+{
+    return g.first(BoxKind::ValueCell, key);
+}
+
+TEST(GridView, tooltipsFollowTheViewPalette)
+{
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Grid g(rowsJson(3));
+        g.view.setDark(dark);
+        g.view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.view));
+        const DisplayBox* flip = g.first(BoxKind::FlipControl);
+        ASSERT_NE(flip, nullptr);
+        const QPoint at = flip->rect.center() - QPoint(g.view.horizontalScrollBar()->value(), g.view.verticalScrollBar()->value());
+        QHelpEvent help(QEvent::ToolTip, at, g.view.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(g.view.viewport(), &help);
+        QWidget* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                tip = w;
+        ASSERT_NE(tip, nullptr);
+        const QImage image = tip->grab().toImage();
+        const ViewPalette& palette = dark ? ViewPalette::dark() : ViewPalette::light();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 2).name(), palette.headerBackground.name());
+        QToolTip::hideText();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(GridView, collapseAllGoesBackToTheTop)
+{
+    std::string json = "{";
+    for (int i = 0; i < 300; ++i) {
+        json += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":{";
+        for (int m = 0; m < 20; ++m)
+            json += (m ? ",\"m" : "\"m") + std::to_string(m) + "\":" + std::to_string(m);
+        json += "}";
+    }
+    Grid g(json + "}");
+    g.view.resize(900, 500);
+    g.view.show();
+    g.view.expandAll();
+    QScrollBar* bar = g.view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 1000);
+    g.view.collapseAll();
+    EXPECT_EQ(bar->value(), 0);
+    // What shows is the start of the document: the root block's headline at the top.
+    const QRect visible(QPoint(g.view.horizontalScrollBar()->value(), bar->value()), g.view.viewport()->size());
+    bool rootHeadline = false;
+    for (std::uint32_t i : g.list().boxesIn(visible)) {
+        const DisplayBox& box = g.list().boxes()[i];
+        rootHeadline |= box.kind == BoxKind::Headline && g.list().keyOf(box) == "[]" && box.rect.top() == visible.top();
+    }
+    EXPECT_TRUE(rootHeadline);
+}
+
+TEST(GridView, aNumberIsNeverBrokenOverLines)
+{
+    // The first 50 rows size the column for one digit; rows past 10,000 hold ten.
+    std::string json = "[";
+    for (int i = 0; i < 12000; ++i)
+        json += (i ? ",{\"v\":" : "{\"v\":") + (i > 10000 ? std::string("2340102340") : std::to_string(i % 10)) + "}";
+    Grid g(json + "]");
+    g.view.show();
+    const int before = g.tab.widths[g.id("[]")]["v"];
+    g.click(g.find(BoxKind::ChunkRow, QStringLiteral("[10,000 \u2026 10,999]")));
+    const DisplayBox* cell = valueCell(g, "[10500,\"v\"]");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text, "2340102340");
+    EXPECT_EQ(cell->rect.height(), GridMetrics::kRowHeight); // one line
+    EXPECT_GT(g.tab.widths[g.id("[]")]["v"], before);                // the column grew to hold it
+    const QFontMetrics mono(GridMetrics::standard().monoFont);
+    EXPECT_LE(mono.horizontalAdvance(cell->text), GridMetrics::cellTextWidth(cell->rect.width()));
+    EXPECT_TRUE(cell->tooltip.isEmpty());
+
+    // In a flipped table the instance columns keep their width: the number is cut, whole in its tooltip.
+    Grid flipped(R"([{"v":-1.2345678901234e-300},{"v":1}])");
+    flipped.click(flipped.first(BoxKind::FlipControl));
+    const DisplayBox* longNumber = valueCell(flipped, "[0,\"v\"]");
+    ASSERT_NE(longNumber, nullptr);
+    EXPECT_EQ(longNumber->rect.height(), GridMetrics::kRowHeight);
+    EXPECT_EQ(longNumber->tooltip, "-1.2345678901234e-300");
+}
+
+TEST(GridView, wideCharactersAreMeasuredWithTheRealFont)
+{
+    // Forty CJK characters: each is about twice as wide as the monospace advance.
+    QString wide;
+    for (int i = 0; i < 40; ++i)
+        wide += QChar(0x6F22 + (i % 7));
+    const std::string json = "[{\"t\":\"" + wide.toStdString() + "\",\"id\":1},{\"t\":\"x\",\"id\":2}]";
+    Grid g(json);
+    g.view.show();
+    const DisplayBox* cell = valueCell(g, "[0,\"t\"]");
+    ASSERT_NE(cell, nullptr);
+    // A reference layout with the real font at the cell's text width.
+    const QFont mono = GridMetrics::standard().monoFont;
+    const int width = GridMetrics::cellTextWidth(cell->rect.width());
+    QTextLayout reference(wide, mono);
+    reference.beginLayout();
+    qreal height = 0;
+    int lines = 0;
+    for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+        ++lines;
+    }
+    reference.endLayout();
+    ASSERT_GE(lines, 2) << "the text must need more than one line for this test";
+    EXPECT_GE(cell->rect.height(), int(height) + 3);
+    EXPECT_TRUE(cell->tooltip.isEmpty()); // nothing is cut
+
+    // Ink in the band of the last line: it is drawn, not clipped away.
+    const QImage image = g.view.viewport()->grab().toImage();
+    const QRgb background = image.pixel(cell->rect.right() - 2, cell->rect.bottom() - 2);
+    const int lastLineTop = cell->rect.top() + 3 + int(height) - QFontMetrics(mono).height();
+    const QRect lastLine(cell->rect.left() + GridMetrics::kChipWidth + 10, lastLineTop + 2, width - 10,
+                         QFontMetrics(mono).height() - 4);
+    EXPECT_GT(inkIn(image, lastLine, background), 10);
+}
+
+TEST(GridView, textWrapsAtWordsBeforeInsideThem)
+{
+    // "ab" then a word that cannot share the first line: breaking anywhere would put "cdef…" there.
+    Grid g(R"([{"t":"ab cdefghijklmnop","id":1},{"t":"x","id":2}])");
+    const int advance = GridMetrics::standard().monoAdvance;
+    g.tab.widths[g.id("[]")]["t"] = GridMetrics::cellWidthFor(12 * advance);
+    g.view.render();
+    g.view.show();
+    const DisplayBox* cell = valueCell(g, "[0,\"t\"]");
+    ASSERT_NE(cell, nullptr);
+    ASSERT_GT(cell->rect.height(), GridMetrics::kRowHeight);
+    const QImage image = g.view.viewport()->grab().toImage();
+    const QRgb background = image.pixel(cell->rect.right() - 2, cell->rect.bottom() - 2);
+    const int textLeft = cell->rect.left() + GridMetrics::kPad + GridMetrics::kChipWidth + 5;
+    const int lineHeight = QFontMetrics(GridMetrics::standard().monoFont).height();
+    // First line: "ab" and nothing after it; second line: the long word from its start.
+    const QRect firstLineRest(textLeft + 4 * advance, cell->rect.top() + 4, 7 * advance, lineHeight - 2);
+    EXPECT_EQ(inkIn(image, firstLineRest, background), 0);
+    const QRect secondLineStart(textLeft, cell->rect.top() + 4 + lineHeight, 3 * advance, lineHeight - 2);
+    EXPECT_GT(inkIn(image, secondLineStart, background), 5);
+}
+
+TEST(GridView, textPastTheLineCapEndsInAnEllipsisAndShowsWholeInItsTooltip)
+{
+    std::string longText;
+    for (int i = 0; i < 150; ++i) // more than a cell keeps, less than a tooltip shows
+        longText += "word" + std::to_string(i) + " ";
+    Grid g("[{\"t\":\"" + longText + "\",\"id\":1},{\"t\":\"x\",\"id\":2}]");
+    const DisplayBox* cell = valueCell(g, "[0,\"t\"]");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->tooltip, QString::fromStdString(longText));
+    // A short text that fits has no tooltip.
+    EXPECT_TRUE(valueCell(g, "[1,\"t\"]")->tooltip.isEmpty());
+    // The drawn lines stop at the cap, the last one ending in "…".
+    CellText laid(cell->text, GridMetrics::standard().monoFont, GridMetrics::cellTextWidth(cell->rect.width()),
+                  GridMetrics::kMaxCellLines);
+    EXPECT_TRUE(laid.cut());
+    EXPECT_LE(laid.height() + 5, cell->rect.height());
+}
+
+TEST(GridView, numbersTheFileWroteOtherwiseCarryAMarkAndTheFilesText)
+{
+    Grid g(R"([{"id":12345678901234567890,"n":1},{"id":1e400,"n":2},{"id":0.30000000000000004,"n":3},{"id":7,"n":4}])");
+    g.view.show();
+    struct Case { const char* key; const char* shown; const char* file; };
+    const Case cases[] = {
+        {"[0,\"id\"]", "12345678901234567000", "12345678901234567890"},
+        {"[1,\"id\"]", "Infinity", "1e400"},
+        {"[2,\"id\"]", "0.30000000000000004", nullptr},
+        {"[3,\"id\"]", "7", nullptr},
+    };
+    const QImage image = g.view.viewport()->grab().toImage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const DisplayBox* cell = valueCell(g, c.key);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text, c.shown);
+        EXPECT_EQ(bool(cell->flags & FlagInexact), c.file != nullptr);
+        EXPECT_EQ(cell->tooltip, c.file ? QStringLiteral("In the file: %1").arg(c.file) : QString());
+        // The mark: the cell's top right corner in the number colour.
+        const QColor corner = image.pixelColor(cell->rect.right() - 1, cell->rect.top() + 1);
+        EXPECT_EQ(corner == ViewPalette::light().numberChip, c.file != nullptr) << corner.name().toStdString();
+    }
+    // A click puts the file's text beside the path in the status bar.
+    g.view.clickAt(valueCell(g, "[0,\"id\"]")->rect.center());
+    EXPECT_EQ(g.tab.statusPath, "[0].id \u2014 in the file: 12345678901234567890");
+    g.view.clickAt(valueCell(g, "[3,\"id\"]")->rect.center());
+    EXPECT_EQ(g.tab.statusPath, "[3].id");
 }
 
 } // namespace

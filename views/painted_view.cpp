@@ -1,0 +1,154 @@
+#include "views/painted_view.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
+
+#include <ranges>
+
+namespace zendrel {
+
+PaintedView::PaintedView(QWidget* parent) : QAbstractScrollArea(parent), m_list(std::make_unique<DisplayList>())
+{
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setFrameShape(QFrame::NoFrame);
+}
+
+PaintedView::~PaintedView() = default;
+
+void PaintedView::render()
+{
+    positionsChanging();
+    m_hoverBox = -1;
+    m_list->clear();
+    buildList(*m_list, viewport()->width());
+    m_builtWidth = viewport()->width();
+    updateScrollBars();
+    viewport()->update();
+}
+
+std::optional<QRect> PaintedView::locateCell(const std::string& key) const
+{
+    const int i = m_list->locate(key);
+    if (i < 0)
+        return std::nullopt;
+    return m_list->boxes()[std::size_t(i)].rect;
+}
+
+bool PaintedView::centreCell(const std::string& key)
+{
+    std::optional<QRect> rect = locateCell(key);
+    if (!rect)
+        return false;
+    verticalScrollBar()->setValue(rect->center().y() - viewport()->height() / 2);
+    QScrollBar* h = horizontalScrollBar();
+    if (rect->left() < h->value() || rect->left() > h->value() + viewport()->width() - 40)
+        h->setValue(rect->left() - 20);
+    return true;
+}
+
+QPoint PaintedView::contentOffset() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+QRect PaintedView::globalRect(const QRect& contentRect) const
+{
+    QRect r = contentRect.translated(-contentOffset());
+    return QRect(viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+void PaintedView::updateScrollBars()
+{
+    QSize view = viewport()->size();
+    verticalScrollBar()->setPageStep(view.height());
+    verticalScrollBar()->setRange(0, std::max(0, m_list->height() - view.height()));
+    horizontalScrollBar()->setPageStep(view.width());
+    horizontalScrollBar()->setRange(0, std::max(0, m_list->width() - view.width()));
+}
+
+void PaintedView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QPoint offset = contentOffset();
+    painter.translate(-offset);
+    paintList(painter, *m_list, event->rect().translated(offset), m_hoverBox);
+}
+
+void PaintedView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    if (!layoutFollowsWidth() || m_relayoutPending || viewport()->width() == m_builtWidth)
+        return;
+    // Resizing sends many events: build once, after they settle.
+    m_relayoutPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_relayoutPending = false;
+        if (viewport()->width() != m_builtWidth)
+            render();
+    });
+}
+
+void PaintedView::scrollContentsBy(int, int)
+{
+    positionsChanging();
+    viewport()->update();
+}
+
+void PaintedView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint() + contentOffset();
+    const int i = m_list->hitTest(pos);
+    if (i != m_hoverBox) {
+        m_hoverBox = i;
+        viewport()->update();
+    }
+    pointerMoved(pos, i);
+}
+
+void PaintedView::pointerMoved(const QPoint&, int) {}
+
+void PaintedView::leaveEvent(QEvent* event)
+{
+    positionsChanging();
+    if (m_hoverBox >= 0) {
+        m_hoverBox = -1;
+        viewport()->update();
+    }
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+bool PaintedView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QString tip = tooltipAt(help->pos() + contentOffset());
+        // A long value wraps inside the tooltip instead of running off the screen.
+        if (tip.size() > 120)
+            tip = Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+QString PaintedView::tooltipAt(const QPoint& pos) const
+{
+    for (std::uint32_t i : m_list->boxesIn(QRect(pos, QSize(1, 1))) | std::views::reverse) {
+        const DisplayBox& box = m_list->boxes()[i];
+        if (!box.tooltip.isEmpty())
+            return box.tooltip;
+    }
+    return {};
+}
+
+} // namespace zendrel

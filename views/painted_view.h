@@ -1,0 +1,73 @@
+#pragma once
+// The base of the document views (grid, tree, flat table): a scrolling, custom-painted area
+// that draws a display list. The base owns the list, the scroll bars, painting of the boxes in
+// the viewport, hit testing, the hovered box, tooltips and locating a value's box; a view
+// supplies how its list is built (buildList) and painted (paintList), and reacts to the
+// pointer through the virtual hooks.
+
+#include "views/display_list.h"
+
+#include <QAbstractScrollArea>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QPainter;
+
+namespace zendrel {
+
+class PaintedView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit PaintedView(QWidget* parent = nullptr);
+    ~PaintedView() override;
+
+    // Rebuilds the display list for the viewport's width, fits the scroll bars, repaints.
+    void render();
+    const DisplayList& displayList() const { return *m_list; }
+
+    // The box of the value with this path key, if drawn (content coordinates).
+    std::optional<QRect> locateCell(const std::string& key) const;
+    // Scrolls so that the value with this key is centred vertically; false when not drawn.
+    bool centreCell(const std::string& key);
+
+protected:
+    // Fills `list` (cleared) for a viewport `width` pixels wide, and finishes it.
+    virtual void buildList(DisplayList& list, int width) = 0;
+    // Paints the boxes of `list` that meet `area` (content coordinates); `hoveredBox` is -1 or
+    // the box under the pointer.
+    virtual void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) = 0;
+    // Whether the layout depends on the viewport's width (blocks stretch to it): a resize then
+    // builds the list again once the resizing settles.
+    virtual bool layoutFollowsWidth() const { return true; }
+    // Before a render and on every scroll: whatever floats over a box position (a profile
+    // tooltip, a popup) goes.
+    virtual void positionsChanging() {}
+    // The pointer moved to `contentPos` (no button held); the base has set the hovered box.
+    virtual void pointerMoved(const QPoint& contentPos, int box);
+    // The tooltip at a content position: by default the innermost box's own.
+    virtual QString tooltipAt(const QPoint& contentPos) const;
+
+    DisplayList& list() { return *m_list; }
+    int hoveredBox() const { return m_hoverBox; }
+    QPoint contentOffset() const;
+    QRect globalRect(const QRect& contentRect) const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void updateScrollBars();
+
+    std::unique_ptr<DisplayList> m_list;
+    int m_hoverBox = -1;
+    int m_builtWidth = -1;
+    bool m_relayoutPending = false;
+};
+
+} // namespace zendrel
