@@ -356,7 +356,7 @@ TEST_F(ShellTest, OpeningRunsOffTheGuiThreadAndReportsProgress)
 namespace {
 
 // Every caller that asks a question about a tab, and the answer that would change it.
-enum class Asker { GridExpandAll, TreeExpandAll, CloseDirtyTab, SaveConflict };
+enum class Asker { GridExpandAll, TreeExpandAll, CloseDirtyTab, SaveConflict, SaveReadOnly };
 
 std::string askerName(const ::testing::TestParamInfo<Asker>& info)
 {
@@ -365,6 +365,7 @@ std::string askerName(const ::testing::TestParamInfo<Asker>& info)
     case Asker::TreeExpandAll: return "TreeExpandAll";
     case Asker::CloseDirtyTab: return "CloseDirtyTab";
     case Asker::SaveConflict: return "SaveConflict";
+    case Asker::SaveReadOnly: return "SaveReadOnly";
     }
     return "unknown";
 }
@@ -410,7 +411,8 @@ TEST_P(QuestionTest, ClosingTheTabWhileItsQuestionWaitsLeavesTheAnswerWithNothin
 {
     const Asker asker = GetParam();
     build();
-    if (asker == Asker::SaveConflict)
+    const bool saving = asker == Asker::SaveConflict || asker == Asker::SaveReadOnly;
+    if (saving)
         new ShellEditing(*m_shell);
     const QString path = write("doc.json", asker == Asker::GridExpandAll || asker == Asker::TreeExpandAll
                                                 ? manyValues() : QByteArray("{\"a\": 1}"));
@@ -437,6 +439,13 @@ TEST_P(QuestionTest, ClosingTheTabWhileItsQuestionWaitsLeavesTheAnswerWithNothin
             m_shell->save();
             EXPECT_TRUE(QTest::qWaitFor([this] { return openQuestion() != nullptr; }, 20000));
             return QStringLiteral("File changed on disk");
+        }
+        case Asker::SaveReadOnly: {
+            EXPECT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
+            EXPECT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            m_shell->save();
+            EXPECT_TRUE(QTest::qWaitFor([this] { return openQuestion() != nullptr; }, 20000));
+            return QStringLiteral("File is read-only");
         }
         }
         return QString();
@@ -470,12 +479,15 @@ TEST_P(QuestionTest, ClosingTheTabWhileItsQuestionWaitsLeavesTheAnswerWithNothin
     if (asker == Asker::SaveConflict) {
         EXPECT_EQ(fileBytes(path), "{\"a\": 10, \"theirs\": true}");
     }
+    if (asker == Asker::SaveReadOnly) {
+        EXPECT_EQ(fileBytes(path), "{\"a\": 1}");
+    }
     EXPECT_TRUE(m_window->findChildren<ConfirmDialog*>().isEmpty() || openQuestion() == nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAsker, QuestionTest,
                          ::testing::Values(Asker::GridExpandAll, Asker::TreeExpandAll, Asker::CloseDirtyTab,
-                                           Asker::SaveConflict),
+                                           Asker::SaveConflict, Asker::SaveReadOnly),
                          askerName);
 
 TEST_F(ShellTest, OpeningTheFileOfAnErrorTabReadsItAgain)
