@@ -50,8 +50,18 @@ bool ValidationResult::isAncestor(std::string_view key) const
 
 std::string ValidationResult::messagesAt(std::string_view pathKey) const
 {
+    return joinedMessages(diagnosticsAt(pathKey));
+}
+
+std::string ValidationResult::messagesAt(NodeId node) const
+{
+    return joinedMessages(diagnosticsAt(node));
+}
+
+std::string ValidationResult::joinedMessages(std::span<const std::uint32_t> indices) const
+{
     std::string text;
-    for (std::uint32_t i : diagnosticsAt(pathKey)) {
+    for (std::uint32_t i : indices) {
         if (!text.empty()) text += '\n';
         text += m_diagnostics[i].message;
     }

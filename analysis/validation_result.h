@@ -53,8 +53,11 @@ public:
     std::span<const std::uint32_t> diagnosticsAt(NodeId node) const;
     bool isAncestor(NodeId node) const { return m_ancestorNodes.count(node) != 0; }
     bool hasProblem(NodeId node) const { return m_byNode.count(node) != 0; }
+    std::string messagesAt(NodeId node) const;
 
 private:
+    std::string joinedMessages(std::span<const std::uint32_t> indices) const;
+
     std::vector<Diagnostic> m_diagnostics;
     bool m_overflow = false;
     std::vector<std::string> m_unsupportedKeywords;

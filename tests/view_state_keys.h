@@ -2,6 +2,7 @@
 // Tests name View state by path keys: these turn keys into the values they name and sets of
 // values back into keys, so assertions read as paths.
 
+#include "analysis/validation_result.h"
 #include "views/grid_model.h"
 #include "views/view_state.h"
 #include "views/view_state_keys.h"
@@ -64,6 +65,22 @@ inline KeySet chunkKeysOf(const DocumentStore& store, const ChunkSet& chunks)
         });
     });
     return keys;
+}
+
+// A validation result with a problem (key, message) each, and the values at `ancestorKeys` as the
+// ancestors of values in error.
+inline std::shared_ptr<const ValidationResult> problemsAt(const DocumentStore& store,
+                                                          const std::vector<std::pair<std::string, std::string>>& problems,
+                                                          const std::vector<std::string>& ancestorKeys = {})
+{
+    std::vector<Diagnostic> diagnostics;
+    for (const auto& [key, message] : problems)
+        diagnostics.push_back(Diagnostic{pathFromKey(key).value_or(Path{}), "type", message, "#/type", idOf(store, key)});
+    std::unordered_set<NodeId> ancestors;
+    for (const std::string& key : ancestorKeys)
+        ancestors.insert(idOf(store, key));
+    return std::make_shared<const ValidationResult>(std::move(diagnostics), false, std::vector<std::string>{},
+                                                    std::move(ancestors));
 }
 
 } // namespace zendrel::test_keys

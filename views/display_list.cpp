@@ -12,7 +12,8 @@ void DisplayList::clear()
     m_keyNodes.clear();
     m_bands.clear();
     m_located.clear();
-    m_locatedValid = false;
+    m_locatedNodes.clear();
+    m_locatedValid = m_locatedNodesValid = false;
     m_width = m_height = 0;
 }
 
@@ -24,7 +25,7 @@ const std::string& DisplayList::keyOf(const DisplayBox& box) const
 
 void DisplayList::finish(int width, int height)
 {
-    m_locatedValid = false;
+    m_locatedValid = m_locatedNodesValid = false;
     m_width = width;
     m_height = height;
     m_bands.assign(std::size_t(std::max(1, height / kBand + 1)), {});
@@ -72,6 +73,17 @@ int DisplayList::hitTest(const QPoint& point) const
     return -1;
 }
 
+namespace {
+
+bool standsForValue(const DisplayBox& b)
+{
+    return b.key >= 0
+        && (b.kind == BoxKind::Block || b.kind == BoxKind::TableRow || b.kind == BoxKind::ValueCell
+            || b.kind == BoxKind::PreviewCell);
+}
+
+} // namespace
+
 int DisplayList::locate(const std::string& key) const
 {
     // Built at the first lookup after a render: stepping through matches locates once a step.
@@ -79,16 +91,28 @@ int DisplayList::locate(const std::string& key) const
         m_located.clear();
         m_located.reserve(m_keys.size());
         for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-            const DisplayBox& b = m_boxes[i];
-            const bool standsForValue = b.kind == BoxKind::Block || b.kind == BoxKind::TableRow
-                || b.kind == BoxKind::ValueCell || b.kind == BoxKind::PreviewCell;
-            if (standsForValue && b.key >= 0)
-                m_located.emplace(m_keys[std::size_t(b.key)], int(i)); // the first box wins
+            if (standsForValue(m_boxes[i]))
+                m_located.emplace(m_keys[std::size_t(m_boxes[i].key)], int(i)); // the first box wins
         }
         m_locatedValid = true;
     }
     auto it = m_located.find(key);
     return it == m_located.end() ? -1 : it->second;
+}
+
+int DisplayList::locate(NodeId node) const
+{
+    if (!m_locatedNodesValid) {
+        m_locatedNodes.clear();
+        m_locatedNodes.reserve(m_keys.size());
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            if (standsForValue(m_boxes[i]))
+                m_locatedNodes.emplace(m_keyNodes[std::size_t(m_boxes[i].key)], int(i)); // the first box wins
+        }
+        m_locatedNodesValid = true;
+    }
+    auto it = m_locatedNodes.find(node);
+    return it == m_locatedNodes.end() ? -1 : it->second;
 }
 
 } // namespace zendrel

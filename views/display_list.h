@@ -6,6 +6,7 @@
 
 #include "core/document_store.h"
 #include "core/value_kind.h"
+#include "views/view_marks.h"
 
 #include <QRect>
 #include <QString>
@@ -47,17 +48,6 @@ enum class BoxKind : std::uint8_t {
     EmptyCell,    // a table cell whose nested block is drawn on top
 };
 
-// Marks from search, query and validation, and the row selection.
-enum BoxMark : std::uint16_t {
-    MarkHit = 1 << 0,
-    MarkDim = 1 << 1,
-    MarkCurrent = 1 << 2,
-    MarkInvalid = 1 << 3,
-    MarkInvalidAncestor = 1 << 4,
-    MarkCurrentProblem = 1 << 5,
-    MarkSelected = 1 << 6,
-};
-
 enum BoxFlag : std::uint16_t {
     FlagBold = 1 << 0,
     FlagDisabled = 1 << 1,
@@ -72,7 +62,8 @@ struct DisplayBox {
     QRect rect;
     BoxKind kind = BoxKind::Block;
     ValueKind valueKind = ValueKind::Null;
-    std::uint16_t marks = 0;
+    std::uint16_t marks = 0;  // what the list itself marks (dimmed by the filter); search,
+                              // query, validation and selection marks are looked up when painted
     std::uint16_t flags = 0;
     std::int32_t table = -1;  // index into DisplayList::tables of the innermost table, or -1
     std::int32_t column = -1; // column index in that table (header, grip, menu button, cells)
@@ -99,7 +90,7 @@ public:
     void clear();
     std::size_t add(DisplayBox box)
     {
-        m_locatedValid = false;
+        m_locatedValid = m_locatedNodesValid = false;
         m_boxes.push_back(std::move(box));
         return m_boxes.size() - 1;
     }
@@ -112,7 +103,7 @@ public:
     // Names the value `node` whose path key is `key`; answers the index boxes refer to it by.
     std::int32_t addKey(std::string key, NodeId node)
     {
-        m_locatedValid = false;
+        m_locatedValid = m_locatedNodesValid = false;
         m_keys.push_back(std::move(key));
         m_keyNodes.push_back(node);
         return std::int32_t(m_keys.size() - 1);
@@ -137,6 +128,8 @@ public:
     int hitTest(const QPoint& point) const;
     // The box that stands for the value with this path key (a block, row or cell), or -1.
     int locate(const std::string& key) const;
+    // The box that stands for this value, or -1.
+    int locate(NodeId node) const;
 
 private:
     std::vector<DisplayBox> m_boxes;
@@ -147,6 +140,9 @@ private:
     // Path key -> box, built by the first locate() after the list changed; views into m_keys.
     mutable std::unordered_map<std::string_view, int> m_located;
     mutable bool m_locatedValid = false;
+    // Value -> box, built by the first locate(NodeId) after the list changed.
+    mutable std::unordered_map<NodeId, int> m_locatedNodes;
+    mutable bool m_locatedNodesValid = false;
     int m_width = 0;
     int m_height = 0;
 };

@@ -81,9 +81,8 @@ const GridMetrics& GridMetrics::standard()
     return metrics;
 }
 
-GridBuilder::GridBuilder(const DocumentStore& store, GridTabState& state, const GridMarkInputs& marks,
-                         const TextLocale& locale, QString fileName)
-    : m(std::make_unique<Impl>(store, state, marks, locale, std::move(fileName)))
+GridBuilder::GridBuilder(const DocumentStore& store, GridTabState& state, const TextLocale& locale, QString fileName)
+    : m(std::make_unique<Impl>(store, state, locale, std::move(fileName)))
 {
 }
 

@@ -2,7 +2,8 @@
 // Builds the grid's display list from the Document store and the tab's grid state: lays out
 // blocks, children grids, tables, flipped tables and chunk rows without recursion (a layout
 // tree is filled breadth-first, measured bottom-up, then placed top-down), widens table
-// columns that hold expanded blocks, and marks the boxes from the mark inputs.
+// columns that hold expanded blocks, and dims what the filter keeps only as an ancestor of a
+// match. Marks of search, query, validation and selection are looked up when painting.
 
 #include "core/document_store.h"
 #include "views/display_list.h"
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace zendrel {
-
-struct GridMarkInputs;
 
 // Fonts and sizes of the grid; shared by the builder and the painter.
 struct GridMetrics {
@@ -58,8 +57,7 @@ struct GridMetrics {
 
 class GridBuilder {
 public:
-    GridBuilder(const DocumentStore& store, GridTabState& state, const GridMarkInputs& marks,
-                const TextLocale& locale, QString fileName);
+    GridBuilder(const DocumentStore& store, GridTabState& state, const TextLocale& locale, QString fileName);
     ~GridBuilder();
 
     // Fills `list`; `viewportWidth` is the width blocks and grids stretch to.

@@ -22,29 +22,14 @@ std::size_t GridBuilder::Impl::addBox(BoxKind kind, const QRect& rect, std::int3
     return list->add(std::move(box));
 }
 
-std::uint16_t GridBuilder::Impl::marksOf(std::int32_t key, QString* tooltip) const
+std::uint16_t GridBuilder::Impl::dimOf(std::int32_t key) const
 {
-    const std::string& k = keyText(key);
-    std::uint16_t result = 0;
-    if (marks.matchKeys && marks.matchKeys->contains(k))
-        result |= MarkHit;
-    if (state.filter) {
-        NodeId node = list->nodeAt(key);
-        if (state.filter->isAncestor(node) && !state.filter->isMatch(node))
-            result |= MarkDim;
-    }
-    if (!marks.currentMatchKey.empty() && marks.currentMatchKey == k)
-        result |= MarkCurrent;
-    if (marks.diagnosticKeys && marks.diagnosticKeys->contains(k)) {
-        result |= MarkInvalid;
-        if (tooltip && marks.diagnosticMessages)
-            *tooltip = toQString(marks.diagnosticMessages(k));
-    } else if (marks.diagnosticAncestorKeys && marks.diagnosticAncestorKeys->contains(k)) {
-        result |= MarkInvalidAncestor;
-    }
-    if (!marks.currentDiagnosticKey.empty() && marks.currentDiagnosticKey == k)
-        result |= MarkCurrentProblem;
-    return result;
+    // Search, query, validation and selection marks are looked up when painting; only the
+    // filter, which decides what the list holds, marks boxes here.
+    if (!state.filter)
+        return 0;
+    NodeId node = list->nodeAt(key);
+    return state.filter->isAncestor(node) && !state.filter->isMatch(node) ? MarkDim : 0;
 }
 
 void GridBuilder::Impl::finishValueBox(DisplayBox& box, NodeId value, int textSpace, bool cut) const
@@ -58,7 +43,7 @@ void GridBuilder::Impl::finishValueBox(DisplayBox& box, NodeId value, int textSp
         extra = valueTooltip(value);
     }
     if (!extra.isEmpty())
-        box.tooltip = box.tooltip.isEmpty() ? extra : box.tooltip + QStringLiteral("\n\n") + extra;
+        box.tooltip = extra;
 }
 
 QString GridBuilder::Impl::valueTooltip(NodeId value) const
@@ -93,14 +78,11 @@ void GridBuilder::Impl::placeNode(std::size_t i)
 void GridBuilder::Impl::emitBlock(LayoutNode& n)
 {
     const int x = n.x, y = n.y, w = n.width, h = n.height;
-    QString tooltip;
-    std::uint16_t m = marksOf(n.key, &tooltip);
+    std::uint16_t m = dimOf(n.key);
     ValueKind kind = store.kind(n.value);
     std::size_t block = addBox(BoxKind::Block, QRect(x, y, w, h), n.key, n.table);
-    list->boxes()[block].marks = m & ~MarkDim;
     list->boxes()[block].valueKind = kind;
-    list->boxes()[block].tooltip = tooltip;
-    std::uint16_t dim = m & (MarkDim | MarkHit);
+    std::uint16_t dim = m;
     std::size_t headline = addBox(BoxKind::Headline, QRect(x, y, w, GridMetrics::kHeadline), n.key, n.table);
     list->boxes()[headline].marks = dim;
     std::size_t twist = addBox(BoxKind::Twist, QRect(x + 3, y + 3, 14, 13), n.key, n.table);
@@ -163,13 +145,10 @@ void GridBuilder::Impl::emitGrid(LayoutNode& n)
             list->boxes()[k].text = std::move(item.name);
             list->boxes()[k].flags = item.nameBold ? FlagBold : 0;
             QRect cell(n.x + keyW, y, n.width - keyW, GridMetrics::kRowHeight);
-            QString tooltip;
-            std::uint16_t m = marksOf(item.key, &tooltip);
             std::size_t v = addBox(item.container ? BoxKind::PreviewCell : BoxKind::ValueCell, cell, item.key, n.table);
             DisplayBox& box = list->boxes()[v];
             box.text = std::move(item.text);
-            box.marks = m;
-            box.tooltip = tooltip;
+            box.marks = dimOf(item.key);
             box.valueKind = store.kind(item.value);
             if (!item.container)
                 finishValueBox(box, item.value, GridMetrics::cellTextWidth(cell.width()), item.cut);
@@ -260,14 +239,11 @@ void GridBuilder::Impl::emitCell(LayoutNode& n, TableCell& cell, const QRect& re
     case TableCell::Scalar:
     case TableCell::Preview: break;
     }
-    QString tooltip;
-    std::uint16_t m = marksOf(cell.key, &tooltip);
     bool preview = cell.kind == TableCell::Preview;
     std::size_t b = addBox(preview ? BoxKind::PreviewCell : BoxKind::ValueCell, rect, cell.key, n.ownTable);
     DisplayBox& box = list->boxes()[b];
     box.text = std::move(cell.text);
-    box.marks = m;
-    box.tooltip = tooltip;
+    box.marks = dimOf(cell.key);
     box.valueKind = store.kind(cell.value);
     // Numbers stay on one line; other scalars wrap.
     box.flags = FlagInTable | (preview || box.valueKind == ValueKind::Number ? 0 : FlagWrap);
@@ -293,15 +269,11 @@ void GridBuilder::Impl::emitTable(LayoutNode& n)
             y += line.height;
             continue;
         }
-        QString tooltip;
-        std::uint16_t m = marksOf(line.key, &tooltip);
-        std::size_t row = addBox(BoxKind::TableRow, QRect(n.x, y, n.naturalWidth, line.height), line.key, n.ownTable);
-        list->boxes()[row].marks = m & ~MarkDim;
-        list->boxes()[row].tooltip = tooltip;
+        addBox(BoxKind::TableRow, QRect(n.x, y, n.naturalWidth, line.height), line.key, n.ownTable);
         std::size_t g = addBox(BoxKind::RowGutter, QRect(n.x, y, n.gutter, line.height), line.key, n.ownTable);
         DisplayBox& gutter = list->boxes()[g];
         gutter.text = QStringLiteral("{ } %1").arg(line.row + 1);
-        gutter.marks = (m & MarkDim) | (tab.selection.rows.contains(list->nodeAt(line.key)) ? MarkSelected : 0);
+        gutter.marks = dimOf(line.key);
         int x = n.x + n.gutter;
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             emitCell(n, n.cells[line.firstCell + c], QRect(x, y, n.widths[c], line.height));
@@ -333,8 +305,7 @@ void GridBuilder::Impl::emitFlipped(LayoutNode& n)
 void GridBuilder::Impl::emitScalarRoot(int width)
 {
     NodeId root = store.root();
-    QString tooltip;
-    std::uint16_t m = marksOf(0, &tooltip);
+    std::uint16_t m = dimOf(0);
     std::size_t b = addBox(BoxKind::ValueCell, QRect(0, 0, width, GridMetrics::kRowHeight), 0);
     DisplayBox& box = list->boxes()[b];
     box.text = toQString(scalarText(store, root));
@@ -345,7 +316,6 @@ void GridBuilder::Impl::emitScalarRoot(int width)
     }
     box.valueKind = store.kind(root);
     box.marks = m;
-    box.tooltip = tooltip;
     finishValueBox(box, root, GridMetrics::cellTextWidth(width), cut);
     list->finish(width, GridMetrics::kRowHeight + 1);
 }
@@ -358,15 +328,13 @@ void GridBuilder::Impl::emitCollapsedRoot(int width)
     std::size_t k = addBox(BoxKind::KeyCell, QRect(0, 0, keyW, GridMetrics::kRowHeight), 0);
     list->boxes()[k].text = name;
     list->boxes()[k].flags = FlagBold;
-    QString tooltip;
-    std::uint16_t m = marksOf(0, &tooltip);
+    std::uint16_t m = dimOf(0);
     QRect cell(keyW, 0, std::max(width - keyW, 200), GridMetrics::kRowHeight);
     std::size_t p = addBox(BoxKind::PreviewCell, cell, 0);
     DisplayBox& box = list->boxes()[p];
     box.text = toQString(inlinePreview(store, root));
     box.valueKind = store.kind(root);
     box.marks = m;
-    box.tooltip = tooltip;
     addBox(BoxKind::DropButton, QRect(cell.x() + GridMetrics::kPad, 3, GridMetrics::kButton, GridMetrics::kButtonHeight), 0);
     list->finish(cell.right() + 1, GridMetrics::kRowHeight + 1);
 }

@@ -11,8 +11,8 @@
 namespace zendrel {
 
 struct GridBuilder::Impl {
-    Impl(const DocumentStore& s, GridTabState& t, const GridMarkInputs& m, const TextLocale& l, QString f)
-        : store(s), tab(t), state(t.view), marks(m), locale(l), fileName(std::move(f)),
+    Impl(const DocumentStore& s, GridTabState& t, const TextLocale& l, QString f)
+        : store(s), tab(t), state(t.view), locale(l), fileName(std::move(f)),
           metrics(GridMetrics::standard()), boldMetrics(metrics.boldFont), uiMetrics(metrics.uiFont),
           keyWidths(s.keys().size(), -1)
     {
@@ -21,7 +21,6 @@ struct GridBuilder::Impl {
     const DocumentStore& store;
     GridTabState& tab;
     ViewState& state;
-    const GridMarkInputs& marks;
     const TextLocale& locale;
     QString fileName;
     const GridMetrics& metrics;
@@ -75,7 +74,8 @@ struct GridBuilder::Impl {
     void emitScalarRoot(int width);
     void emitCollapsedRoot(int width);
     std::size_t addBox(BoxKind kind, const QRect& rect, std::int32_t key, std::int32_t table = -1);
-    std::uint16_t marksOf(std::int32_t key, QString* tooltip) const;
+    // MarkDim when the filter keeps the value only as an ancestor of a match.
+    std::uint16_t dimOf(std::int32_t key) const;
     const std::string& keyText(std::int32_t key) const { return list->keyAt(key); }
     QString chunkLabel(std::uint32_t first, std::uint32_t last) const;
 };

@@ -28,28 +28,55 @@ QString chipLabel(ValueKind kind)
 
 } // namespace
 
+bool carriesValueMarks(BoxKind kind)
+{
+    return kind == BoxKind::Block || kind == BoxKind::TableRow || kind == BoxKind::ValueCell
+        || kind == BoxKind::PreviewCell;
+}
+
+std::uint16_t gridBoxMarks(const DisplayList& list, const DisplayBox& box, const ViewMarks& marks,
+                           const NodeIdSet& selected)
+{
+    std::uint16_t result = box.marks;
+    const bool headPart = box.kind == BoxKind::Headline || box.kind == BoxKind::Head;
+    const bool gutter = box.kind == BoxKind::RowGutter;
+    if (box.key < 0 || !(carriesValueMarks(box.kind) || headPart || gutter))
+        return result;
+    const NodeId node = list.nodeAt(box.key);
+    if (gutter)
+        return selected.contains(node) ? result | MarkSelected : result;
+    const std::uint16_t own = marks.marksOf(node);
+    // A block's headline and head show its hits; the block itself carries the bar and outline.
+    return result | (headPart ? own & MarkHit : own);
+}
+
 GridPainter::GridPainter(QPainter& painter, const ViewPalette& palette, const GridMetrics& metrics)
     : m_p(painter), m_pal(palette), m_metrics(metrics)
 {
 }
 
-void GridPainter::paint(const DisplayList& list, const QRect& area, int hoveredBox)
+void GridPainter::paint(const DisplayList& list, const QRect& area, int hoveredBox, const ViewMarks& marks,
+                        const NodeIdSet& selected)
 {
     m_p.fillRect(area, m_pal.background);
     const std::vector<std::uint32_t> shown = list.boxesIn(area);
+    std::vector<std::uint16_t> shownMarks;
+    shownMarks.reserve(shown.size());
     for (std::uint32_t i : shown) {
         const DisplayBox& box = list.boxes()[i];
-        bool dim = box.marks & MarkDim;
+        const std::uint16_t m = gridBoxMarks(list, box, marks, selected);
+        shownMarks.push_back(m);
+        bool dim = m & MarkDim;
         if (dim)
             m_p.setOpacity(kDimOpacity);
-        paintBox(box, int(i) == hoveredBox);
+        paintBox(box, m, int(i) == hoveredBox);
         if (dim)
             m_p.setOpacity(1.0);
     }
     // Marks go on top of everything: a block's headline and head, or a row's gutter and cells,
     // are drawn after the block or row itself and would cover its bar and outline.
-    for (std::uint32_t i : shown)
-        paintMarks(list.boxes()[i]);
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        paintMarks(list.boxes()[shown[k]], shownMarks[k]);
 }
 
 void GridPainter::paintLines(const QRect& r)
@@ -112,10 +139,10 @@ void GridPainter::paintToggle(const DisplayBox& box)
     }
 }
 
-void GridPainter::paintValue(const DisplayBox& box)
+void GridPainter::paintValue(const DisplayBox& box, std::uint16_t marks)
 {
     const QRect r = box.rect;
-    if (box.marks & MarkHit)
+    if (marks & MarkHit)
         m_p.fillRect(r, m_pal.hit);
     paintLines(r);
     QRect chip(r.left() + GridMetrics::kPad, r.top() + 4, GridMetrics::kChipWidth, 12);
@@ -165,10 +192,10 @@ void GridPainter::paintInexactMark(const QRect& cell)
     m_p.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void GridPainter::paintPreview(const DisplayBox& box)
+void GridPainter::paintPreview(const DisplayBox& box, std::uint16_t marks)
 {
     const QRect r = box.rect;
-    if (box.marks & MarkHit)
+    if (marks & MarkHit)
         m_p.fillRect(r, m_pal.hit);
     paintLines(r);
     int x = r.left() + GridMetrics::kPad + GridMetrics::kButton + 5;
@@ -211,7 +238,7 @@ void GridPainter::paintChunk(const DisplayBox& box)
     paintText(QRect(r.left() + 24, r.top(), std::max(0, r.width() - 30), r.height()), box.detail, m_metrics.monoFont, m_pal.control);
 }
 
-void GridPainter::paintBox(const DisplayBox& box, bool hovered)
+void GridPainter::paintBox(const DisplayBox& box, std::uint16_t marks, bool hovered)
 {
     const QRect r = box.rect;
     switch (box.kind) {
@@ -220,7 +247,7 @@ void GridPainter::paintBox(const DisplayBox& box, bool hovered)
         m_p.drawRect(r.adjusted(0, 0, -1, -1));
         break;
     case BoxKind::Headline:
-        m_p.fillRect(r, (box.marks & MarkHit) ? m_pal.hit : m_pal.headlineBackground);
+        m_p.fillRect(r, (marks & MarkHit) ? m_pal.hit : m_pal.headlineBackground);
         m_p.setPen(m_pal.line);
         m_p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
         break;
@@ -237,7 +264,7 @@ void GridPainter::paintBox(const DisplayBox& box, bool hovered)
         paintText(r, box.text, (box.flags & FlagBold) ? m_metrics.boldFont : m_metrics.uiFont, m_pal.keyText);
         break;
     case BoxKind::Head:
-        m_p.fillRect(r, (box.marks & MarkHit) ? m_pal.hit : m_pal.headlineBackground);
+        m_p.fillRect(r, (marks & MarkHit) ? m_pal.hit : m_pal.headlineBackground);
         m_p.setPen(m_pal.line);
         m_p.drawLine(r.right(), r.top(), r.right(), r.bottom());
         break;
@@ -258,8 +285,8 @@ void GridPainter::paintBox(const DisplayBox& box, bool hovered)
                   (box.flags & FlagBold) ? m_metrics.boldFont : m_metrics.uiFont,
                   (box.flags & FlagBold) ? m_pal.keyText : m_pal.mutedText);
         break;
-    case BoxKind::ValueCell: paintValue(box); break;
-    case BoxKind::PreviewCell: paintPreview(box); break;
+    case BoxKind::ValueCell: paintValue(box, marks); break;
+    case BoxKind::PreviewCell: paintPreview(box, marks); break;
     case BoxKind::DropButton: paintButton(r, QStringLiteral("\u25BC"), hovered); break;
     case BoxKind::Table:
         m_p.fillRect(r, m_pal.background);
@@ -297,11 +324,11 @@ void GridPainter::paintBox(const DisplayBox& box, bool hovered)
             m_p.fillRect(r.adjusted(2, 3, -2, -3), m_pal.current);
         break;
     case BoxKind::TableRow:
-        if (box.marks & MarkHit)
+        if (marks & MarkHit)
             m_p.fillRect(r, m_pal.hit);
         break;
     case BoxKind::RowGutter:
-        m_p.fillRect(r, (box.marks & MarkSelected) ? m_pal.selection : m_pal.gutterBackground);
+        m_p.fillRect(r, (marks & MarkSelected) ? m_pal.selection : m_pal.gutterBackground);
         paintLines(r);
         paintText(QRect(r.left() + GridMetrics::kPad, r.top(), r.width() - 2 * GridMetrics::kPad, GridMetrics::kRowHeight),
                   box.text, m_metrics.uiFont, m_pal.mutedText);
@@ -321,23 +348,23 @@ void GridPainter::paintBox(const DisplayBox& box, bool hovered)
     }
 }
 
-void GridPainter::paintMarks(const DisplayBox& box)
+void GridPainter::paintMarks(const DisplayBox& box, std::uint16_t marks)
 {
-    if (!(box.marks & (MarkCurrent | MarkInvalid | MarkInvalidAncestor | MarkCurrentProblem)))
+    if (!(marks & (MarkCurrent | MarkInvalid | MarkInvalidAncestor | MarkCurrentProblem)))
         return;
     const QRect r = box.rect;
-    if (box.marks & MarkInvalid)
+    if (marks & MarkInvalid)
         m_p.fillRect(QRect(r.left(), r.top(), 2, r.height()), m_pal.invalid);
-    else if (box.marks & MarkInvalidAncestor)
+    else if (marks & MarkInvalidAncestor)
         m_p.fillRect(QRect(r.left(), r.top(), 2, r.height()), m_pal.dimInvalid);
     auto outline = [&](const QColor& c) {
         m_p.setPen(QPen(c, 2));
         m_p.setBrush(Qt::NoBrush);
         m_p.drawRect(QRectF(r).adjusted(1, 1, -1, -1));
     };
-    if (box.marks & MarkCurrentProblem)
+    if (marks & MarkCurrentProblem)
         outline(m_pal.invalid);
-    if (box.marks & MarkCurrent)
+    if (marks & MarkCurrent)
         outline(m_pal.current);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// Draws the boxes of a grid display list that intersect an area, in draw order.
+// Draws the boxes of a grid display list that intersect an area, in draw order, with the marks
+// of search, query, validation and the row selection looked up as each box is painted.
 
 #include "views/display_list.h"
+#include "views/node_set.h"
+#include "views/view_marks.h"
 #include "views/view_palette.h"
 
 #include <QFont>
@@ -12,19 +15,28 @@ namespace zendrel {
 
 struct GridMetrics;
 
+// The marks a grid box shows: its own (from the list) and those of its value in `marks`, as far
+// as its kind carries them; `selected` are the selected table rows.
+std::uint16_t gridBoxMarks(const DisplayList& list, const DisplayBox& box, const ViewMarks& marks,
+                           const NodeIdSet& selected);
+// Whether a box of this kind carries its value's marks and problem messages (a block, a table
+// row, a value or preview cell).
+bool carriesValueMarks(BoxKind kind);
+
 class GridPainter {
 public:
     GridPainter(QPainter& painter, const ViewPalette& palette, const GridMetrics& metrics);
     // `area` is in content coordinates; the painter must already be translated to them.
-    void paint(const DisplayList& list, const QRect& area, int hoveredBox = -1);
+    void paint(const DisplayList& list, const QRect& area, int hoveredBox, const ViewMarks& marks,
+               const NodeIdSet& selected);
 
 private:
-    void paintBox(const DisplayBox& box, bool hovered);
-    void paintMarks(const DisplayBox& box);
+    void paintBox(const DisplayBox& box, std::uint16_t marks, bool hovered);
+    void paintMarks(const DisplayBox& box, std::uint16_t marks);
     void paintLines(const QRect& r);
-    void paintValue(const DisplayBox& box);
+    void paintValue(const DisplayBox& box, std::uint16_t marks);
     void paintInexactMark(const QRect& cell);
-    void paintPreview(const DisplayBox& box);
+    void paintPreview(const DisplayBox& box, std::uint16_t marks);
     void paintHeader(const DisplayBox& box);
     void paintChunk(const DisplayBox& box);
     void paintToggle(const DisplayBox& box);

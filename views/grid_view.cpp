@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <ranges>
+
 
 namespace zendrel {
 
@@ -61,23 +63,51 @@ void GridView::setDark(bool dark)
     viewport()->update();
 }
 
-void GridView::setMarkInputs(GridMarkInputs marks)
+void GridView::setMarkInputs(ViewMarks marks)
 {
     m_marks = std::move(marks);
+    viewport()->update();
+}
+
+std::uint16_t GridView::marksOf(const DisplayBox& box) const
+{
+    static const NodeIdSet none;
+    return gridBoxMarks(displayList(), box, m_marks, m_state ? m_state->selection.rows : none);
+}
+
+QString GridView::tooltipOf(const DisplayBox& box) const
+{
+    const std::optional<NodeId> node = displayList().nodeOf(box);
+    if (!node || !carriesValueMarks(box.kind) || !m_marks.problems || !m_marks.problems->hasProblem(*node))
+        return box.tooltip;
+    const QString problems = toQString(m_marks.problemMessages(*node));
+    return box.tooltip.isEmpty() ? problems : problems + QStringLiteral("\n\n") + box.tooltip;
+}
+
+QString GridView::tooltipAt(const QPoint& pos) const
+{
+    for (std::uint32_t i : displayList().boxesIn(QRect(pos, QSize(1, 1))) | std::views::reverse) {
+        QString tip = tooltipOf(displayList().boxes()[i]);
+        if (!tip.isEmpty())
+            return tip;
+    }
+    return {};
 }
 
 void GridView::buildList(DisplayList& list, int width)
 {
     if (!m_store || !m_state)
         return;
-    GridBuilder builder(*m_store, *m_state, m_marks, *m_locale, m_fileName);
+    GridBuilder builder(*m_store, *m_state, *m_locale, m_fileName);
     builder.build(list, width);
 }
 
 void GridView::paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox)
 {
+    static const NodeIdSet none;
     const ViewPalette& palette = m_dark ? ViewPalette::dark() : ViewPalette::light();
-    GridPainter(painter, palette, GridMetrics::standard()).paint(list, area, hoveredBox);
+    GridPainter(painter, palette, GridMetrics::standard())
+        .paint(list, area, hoveredBox, m_marks, m_state ? m_state->selection.rows : none);
 }
 
 void GridView::afterGesture(bool renderNow)
@@ -126,9 +156,12 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
         changed = false;
         const DisplayTable& table = displayList().tables()[std::size_t(box.table)];
         if (columnMenu)
-            columnMenu(table.key, table.columns[std::size_t(box.column)], globalRect(headerRectOf(box)));
+            columnMenu(table.node, table.columns[std::size_t(box.column)], globalRect(headerRectOf(box)));
     } else if (box.kind == BoxKind::RowGutter) {
+        // The selection is painted from the state: no rebuild.
         selectRow(box, modifiers);
+        changed = false;
+        viewport()->update();
     } else {
         changed = false;
     }
@@ -183,18 +216,21 @@ void GridView::rightClickAt(const QPoint& pos, const QPoint& globalPos)
     if (i < 0)
         return;
     const DisplayBox& box = displayList().boxes()[std::size_t(i)];
-    std::string key = displayList().keyOf(box);
-    if (key.empty())
+    const std::string* key = &displayList().keyOf(box);
+    if (key->empty())
         return;
     GridMenuTarget target;
-    if (box.table >= 0)
-        target.tableKey = displayList().tables()[std::size_t(box.table)].key;
     bool standsForTable = box.kind == BoxKind::HeaderCell || box.kind == BoxKind::AbsentCell
         || box.kind == BoxKind::Corner || box.kind == BoxKind::FlipControl || box.kind == BoxKind::ColumnMenuButton
         || box.kind == BoxKind::ResizeGrip || box.kind == BoxKind::LineLabel;
-    if (standsForTable && target.tableKey)
-        key = *target.tableKey;
-    std::optional<Path> path = pathFromKey(key);
+    if (box.table >= 0) {
+        const DisplayTable& table = displayList().tables()[std::size_t(box.table)];
+        target.table = table.node;
+        if (standsForTable)
+            key = &table.key;
+    }
+    // The menu names its target by Path (what its commands and texts take).
+    std::optional<Path> path = pathFromKey(*key);
     if (!path)
         return;
     target.path = std::move(*path);
@@ -242,7 +278,7 @@ void GridView::pointerMoved(const QPoint& pos, int i)
     const DisplayBox& h = displayList().boxes()[std::size_t(header)];
     const DisplayTable& table = displayList().tables()[std::size_t(h.table)];
     if (showProfile)
-        showProfile(table.key, table.columns[std::size_t(h.column)], globalRect(h.rect));
+        showProfile(table.node, table.columns[std::size_t(h.column)], globalRect(h.rect));
 }
 
 void GridView::hideHover()
@@ -386,22 +422,29 @@ void GridView::collapseChildren(const Path& container)
 
 void GridView::showMatch(const Path& path)
 {
-    if (!m_store || !m_state)
-        return;
-    reveal(m_state->view, *m_store, path);
-    m_marks.currentMatchKey = pathKey(path);
-    render();
-    centreCell(m_marks.currentMatchKey);
+    showCurrent(path, &ViewMarks::currentMatch);
 }
 
 void GridView::showProblem(const Path& path)
 {
+    showCurrent(path, &ViewMarks::currentProblem);
+}
+
+void GridView::showCurrent(const Path& path, std::optional<NodeId> ViewMarks::*current)
+{
     if (!m_store || !m_state)
         return;
-    reveal(m_state->view, *m_store, path);
-    m_marks.currentDiagnosticKey = pathKey(path);
-    render();
-    centreCell(m_marks.currentDiagnosticKey);
+    const std::optional<NodeId> node = m_store->valueAt(path);
+    m_marks.*current = node;
+    // A value already drawn only moves the mark; one in a closed block or chunk is revealed.
+    if (!node || displayList().locate(*node) < 0) {
+        reveal(m_state->view, *m_store, path);
+        render();
+    } else {
+        viewport()->update();
+    }
+    if (node)
+        centreCell(*node);
 }
 
 } // namespace zendrel

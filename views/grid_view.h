@@ -1,8 +1,8 @@
 #pragma once
 // The grid view of a document: a painted view (painted_view.h) of a nested grid in which expanded
 // containers show their children as key/value rows and arrays of objects show as sortable,
-// filterable, flippable tables. Every render rebuilds the display list from the store and the
-// tab's grid state.
+// filterable, flippable tables. A render rebuilds the display list from the store and the tab's
+// grid state; marks (search, query, validation, the row selection) only repaint.
 //
 // Hooks the owner fills (all optional):
 //   refreshCommands  after every gesture and command: refresh the toolbar and status bar
@@ -13,8 +13,8 @@
 //                    in viewport coordinates.
 //   contextMenu      right-click on an element with a path key, with its targets and the
 //                    pointer's global position.
-//   columnMenu       the column menu button "▾": table key, column, header rectangle (global).
-//   showProfile      the pointer entered a header cell of an unflipped table: table key, column,
+//   columnMenu       the column menu button "▾": the table, column, header rectangle (global).
+//   showProfile      the pointer entered a header cell of an unflipped table: the table, column,
 //                    header rectangle (global). hideProfile: it left, something scrolled, or a
 //                    render happened.
 
@@ -23,6 +23,7 @@
 #include "views/display_list.h"
 #include "views/grid_tab_state.h"
 #include "views/painted_view.h"
+#include "views/view_marks.h"
 #include "views/view_palette.h"
 
 #include <functional>
@@ -35,21 +36,10 @@ namespace zendrel {
 class GridBuilder;
 class TextLocale;
 
-// What a render marks, from search, query and validation. Sets are shared, never copied.
-struct GridMarkInputs {
-    std::shared_ptr<const KeySet> matchKeys;
-    std::string currentMatchKey;
-    std::shared_ptr<const KeySet> diagnosticKeys;
-    std::shared_ptr<const KeySet> diagnosticAncestorKeys;
-    std::string currentDiagnosticKey;
-    // The problem messages of a path key, joined with line breaks (for tooltips).
-    std::function<std::string(const std::string& key)> diagnosticMessages;
-};
-
 // The targets of a right-click.
 struct GridMenuTarget {
-    Path path;                           // the element's value (its table for header/absent cells)
-    std::optional<std::string> tableKey; // the innermost table around the element
+    Path path;                   // the element's value (its table for header/absent cells)
+    std::optional<NodeId> table; // the innermost table around the element
 };
 
 class GridView : public PaintedView {
@@ -65,9 +55,12 @@ public:
     // Labels a collapsed root; empty shows "$".
     void setFileName(const QString& name);
     void setDark(bool dark);
-    // Takes effect at the next render.
-    void setMarkInputs(GridMarkInputs marks);
-    const GridMarkInputs& markInputs() const { return m_marks; }
+    // Repaints; the sets are shared, never copied.
+    void setMarkInputs(ViewMarks marks);
+    const ViewMarks& markInputs() const { return m_marks; }
+    // The marks a box shows and its tooltip (with the problems of its value), as painted.
+    std::uint16_t marksOf(const DisplayBox& box) const;
+    QString tooltipOf(const DisplayBox& box) const;
 
     // render() rebuilds the display list from the store and the state, widens columns, repaints.
     GridTabState* tabState() const { return m_state; }
@@ -77,8 +70,8 @@ public:
     void collapseAll();
     void expandAllChildren(const Path& container);
     void collapseChildren(const Path& container);
-    // Reveal, mark as current, render, centre. The owner switches its tab to the grid view
-    // before showing a problem.
+    // Mark as current and centre; a value not drawn yet is revealed and the list built again.
+    // The owner switches its tab to the grid view before showing a problem.
     void showMatch(const Path& path);
     void showProblem(const Path& path);
 
@@ -92,14 +85,15 @@ public:
                        std::function<void()> proceed)> ask;
     std::function<void(const Path& path, const QRect& cellRect)> editCell;
     std::function<void(const GridMenuTarget& target, const QPoint& globalPos)> contextMenu;
-    std::function<void(const std::string& tableKey, const std::string& column, const QRect& headerRect)> columnMenu;
-    std::function<void(const std::string& tableKey, const std::string& column, const QRect& headerRect)> showProfile;
+    std::function<void(NodeId table, const std::string& column, const QRect& headerRect)> columnMenu;
+    std::function<void(NodeId table, const std::string& column, const QRect& headerRect)> showProfile;
     std::function<void()> hideProfile;
 
 protected:
     void buildList(DisplayList& list, int width) override;
     void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) override;
     void positionsChanging() override { hideHover(); }
+    QString tooltipAt(const QPoint& contentPos) const override;
     void pointerMoved(const QPoint& contentPos, int box) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -115,12 +109,13 @@ private:
     void expandFully(const Path& path);
     void toggleSort(const DisplayBox& header);
     void selectRow(const DisplayBox& gutter, Qt::KeyboardModifiers modifiers);
+    void showCurrent(const Path& path, std::optional<NodeId> ViewMarks::*current);
 
     const DocumentStore* m_store = nullptr;
     GridTabState* m_state = nullptr;
     QString m_fileName;
     bool m_dark = false;
-    GridMarkInputs m_marks;
+    ViewMarks m_marks;
     std::unique_ptr<TextLocale> m_locale;
     int m_hoveredHeader = -1; // the header whose profile is on screen
     bool m_onGrip = false;    // the pointer is over a resize grip (and shows the split cursor)

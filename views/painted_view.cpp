@@ -27,6 +27,7 @@ void PaintedView::render()
     m_hoverBox = -1;
     m_list->clear();
     buildList(*m_list, viewport()->width());
+    ++m_builds;
     m_builtWidth = viewport()->width();
     updateScrollBars();
     viewport()->update();
@@ -40,16 +41,36 @@ std::optional<QRect> PaintedView::locateCell(const std::string& key) const
     return m_list->boxes()[std::size_t(i)].rect;
 }
 
+std::optional<QRect> PaintedView::locateCell(NodeId node) const
+{
+    const int i = m_list->locate(node);
+    if (i < 0)
+        return std::nullopt;
+    return m_list->boxes()[std::size_t(i)].rect;
+}
+
 bool PaintedView::centreCell(const std::string& key)
 {
     std::optional<QRect> rect = locateCell(key);
-    if (!rect)
-        return false;
-    verticalScrollBar()->setValue(rect->center().y() - viewport()->height() / 2);
+    if (rect)
+        centreRect(*rect);
+    return rect.has_value();
+}
+
+bool PaintedView::centreCell(NodeId node)
+{
+    std::optional<QRect> rect = locateCell(node);
+    if (rect)
+        centreRect(*rect);
+    return rect.has_value();
+}
+
+void PaintedView::centreRect(const QRect& rect)
+{
+    verticalScrollBar()->setValue(rect.center().y() - viewport()->height() / 2);
     QScrollBar* h = horizontalScrollBar();
-    if (rect->left() < h->value() || rect->left() > h->value() + viewport()->width() - 40)
-        h->setValue(rect->left() - 20);
-    return true;
+    if (rect.left() < h->value() || rect.left() > h->value() + viewport()->width() - 40)
+        h->setValue(rect.left() - 20);
 }
 
 QPoint PaintedView::contentOffset() const

@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,11 +27,15 @@ public:
     // Rebuilds the display list for the viewport's width, fits the scroll bars, repaints.
     void render();
     const DisplayList& displayList() const { return *m_list; }
+    // How many times the display list was built: marks, selection and scrolling only repaint.
+    std::uint64_t buildCount() const { return m_builds; }
 
-    // The box of the value with this path key, if drawn (content coordinates).
+    // The box of the value with this path key, or of this value, if drawn (content coordinates).
     std::optional<QRect> locateCell(const std::string& key) const;
-    // Scrolls so that the value with this key is centred vertically; false when not drawn.
+    std::optional<QRect> locateCell(NodeId node) const;
+    // Scrolls so that the value is centred vertically; false when it is not drawn.
     bool centreCell(const std::string& key);
+    bool centreCell(NodeId node);
 
 protected:
     // Fills `list` (cleared) for a viewport `width` pixels wide, and finishes it.
@@ -63,10 +68,12 @@ protected:
 
 private:
     void updateScrollBars();
+    void centreRect(const QRect& rect);
 
     std::unique_ptr<DisplayList> m_list;
     int m_hoverBox = -1;
     int m_builtWidth = -1;
+    std::uint64_t m_builds = 0;
     bool m_relayoutPending = false;
 };
 

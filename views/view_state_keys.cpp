@@ -47,4 +47,29 @@ std::shared_ptr<const FilterRecord> filterFromKeys(const DocumentStore& store, c
     return std::make_shared<IdFilterRecord>(resolve(store, matches), resolve(store, ancestors), subtrees);
 }
 
+MatchSetPtr matchSetFromKeys(const DocumentStore& store, const std::vector<std::string>& keys)
+{
+    MatchSetBuilder builder;
+    std::vector<NodeId> ancestors;
+    for (const std::string& key : keys) {
+        std::optional<Path> path = pathFromKey(key);
+        std::optional<NodeId> node = path ? store.valueAt(*path) : std::nullopt;
+        if (!node || builder.contains(*node))
+            continue;
+        ancestors.clear();
+        builder.beginKey();
+        Path prefix;
+        for (const PathSegment& segment : *path) {
+            ancestors.push_back(*store.valueAt(prefix));
+            if (segment.isIndex)
+                builder.appendIndex(segment.index);
+            else
+                builder.appendKey(segment.key);
+            prefix.push_back(segment);
+        }
+        builder.add(*node, ancestors);
+    }
+    return builder.finish(false);
+}
+
 } // namespace zendrel

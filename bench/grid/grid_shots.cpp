@@ -69,11 +69,14 @@ int main(int argc, char** argv)
         t.view.sort[id(store, R"(["records"])")] = {"id", SortDir::Asc};
         t.view.colFilters[id(store, R"(["records"])")]["active"] = {"b:false"};
         t.selection.rows = {id(store, R"(["records",4])"), id(store, R"(["records",5])")};
-        GridMarkInputs marks;
-        marks.matchKeys = std::make_shared<KeySet>(KeySet{R"(["records",7,"name"])", R"(["records",1,"address","city"])"});
-        marks.currentMatchKey = R"(["records",7,"name"])";
-        marks.diagnosticKeys = std::make_shared<KeySet>(KeySet{R"(["records",2,"score"])"});
-        marks.diagnosticAncestorKeys = std::make_shared<KeySet>(KeySet{"[]", R"(["records"])", R"(["records",2])"});
+        ViewMarks marks;
+        marks.matches = matchSetFromKeys(store, {R"(["records",7,"name"])", R"(["records",1,"address","city"])"});
+        marks.currentMatch = id(store, R"(["records",7,"name"])");
+        const NodeId score = id(store, R"(["records",2,"score"])");
+        marks.problems = std::make_shared<const ValidationResult>(
+            std::vector<Diagnostic>{{pathFromKey(R"(["records",2,"score"])").value_or(Path{}), "type", "must be a string", "#/type", score}},
+            false, std::vector<std::string>{},
+            std::unordered_set<NodeId>{store.root(), id(store, R"(["records"])"), id(store, R"(["records",2])")});
         v.setMarkInputs(marks);
         v.render();
     }});
@@ -89,9 +92,9 @@ int main(int argc, char** argv)
         KeySet ancestors{"[]", R"(["service"])", R"(["service","image"])", R"(["database"])", R"(["database","replicas"])",
                          R"(["database","replicas",1])"};
         t.view.filter = filterFromKeys(store, matches, ancestors, false);
-        GridMarkInputs marks;
-        marks.matchKeys = std::make_shared<KeySet>(matches);
-        marks.currentMatchKey = R"(["database","replicas",1,"host"])";
+        ViewMarks marks;
+        marks.matches = matchSetFromKeys(store, {matches.begin(), matches.end()});
+        marks.currentMatch = id(store, R"(["database","replicas",1,"host"])");
         v.setMarkInputs(marks);
         v.render();
     }});

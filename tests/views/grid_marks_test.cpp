@@ -2,7 +2,7 @@
 // that carries marks, the invalid bar along its left edge and the current outline along its
 // left and top edges keep their colour, whatever the element's own parts paint there.
 #include "core/read_document.h"
-#include "view_state_keys.h"
+#include "tests/view_state_keys.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
 #include "views/view_palette.h"
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLocale>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,16 +29,16 @@ struct MarkCase {
 
 const char* kDocument = R"({"obj":{"a":1,"b":2},"arr":[1,[3,4]],"rows":[{"x":1,"y":{"z":1}},{"x":2,"y":{"z":2}}],"s":"text"})";
 
-GridMarkInputs marksFor(Mark mark, const std::string& key)
+ViewMarks marksFor(const DocumentStore& store, Mark mark, const std::string& key)
 {
-    GridMarkInputs inputs;
+    ViewMarks inputs;
     switch (mark) {
-    case Mark::Invalid: inputs.diagnosticKeys = std::make_shared<KeySet>(KeySet{key}); break;
-    case Mark::InvalidAncestor: inputs.diagnosticAncestorKeys = std::make_shared<KeySet>(KeySet{key}); break;
-    case Mark::Current: inputs.currentMatchKey = key; break;
+    case Mark::Invalid: inputs.problems = test_keys::problemsAt(store, {{key, "wrong"}}); break;
+    case Mark::InvalidAncestor: inputs.problems = test_keys::problemsAt(store, {}, {key}); break;
+    case Mark::Current: inputs.currentMatch = test_keys::idOf(store, key); break;
     case Mark::CurrentProblem:
-        inputs.currentDiagnosticKey = key;
-        inputs.diagnosticKeys = std::make_shared<KeySet>(KeySet{key});
+        inputs.currentProblem = test_keys::idOf(store, key);
+        inputs.problems = test_keys::problemsAt(store, {{key, "wrong"}});
         break;
     }
     return inputs;
@@ -85,7 +86,7 @@ TEST_P(GridMarks, markEdgesAreNotPaintedOverByTheElementsOwnParts)
             view.resize(900, 600);
             view.setDark(dark);
             view.setDocument(&store, &tab);
-            view.setMarkInputs(marksFor(mark, element.key));
+            view.setMarkInputs(marksFor(store, mark, element.key));
             view.render();
 
             const DisplayBox* box = nullptr;
@@ -106,6 +107,77 @@ TEST_P(GridMarks, markEdgesAreNotPaintedOverByTheElementsOwnParts)
             }
         }
     }
+}
+
+// A new result, a step to a drawn match, a validation result and a row selection repaint the
+// marks from the shared sets; the display list is built again only to reveal a hidden value.
+TEST_P(GridMarks, marksStepsAndSelectionRepaintWithoutBuilding)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const bool dark = GetParam();
+    const ViewPalette& palette = dark ? ViewPalette::dark() : ViewPalette::light();
+    ReadResult result = readDocument("t.json", std::string_view(kDocument));
+    ASSERT_TRUE(result.store.has_value());
+    DocumentStore store = std::move(*result.store);
+    GridTabState tab;
+    budgetedExpansion(store, store.root(), tab.view);
+    tab.view.expanded.erase(test_keys::idOf(store, R"(["arr",1])"));
+    GridView view;
+    view.resize(900, 600);
+    view.setDark(dark);
+    view.setDocument(&store, &tab);
+    const std::uint64_t builds = view.buildCount();
+    const DisplayList* list = &view.displayList();
+    auto rectOf = [&](const char* key) {
+        std::optional<QRect> r = view.locateCell(test_keys::idOf(store, key));
+        EXPECT_TRUE(r.has_value()) << key;
+        return r.value_or(QRect());
+    };
+    auto colourAt = [&](const QPoint& p) {
+        return view.viewport()->grab().toImage().pixelColor(p - QPoint(view.horizontalScrollBar()->value(),
+                                                                       view.verticalScrollBar()->value())).name().toStdString();
+    };
+    const QRect text = rectOf(R"(["s"])");
+    const QRect a = rectOf(R"(["obj","a"])");
+    const QPoint textBackground(text.right() - 4, text.center().y());
+    ASSERT_NE(colourAt(textBackground), palette.hit.name().toStdString());
+    ASSERT_NE(colourAt({a.left() + 1, a.center().y()}), palette.current.name().toStdString());
+
+    ViewMarks marks;
+    marks.matches = matchSetFromKeys(store, {R"(["s"])", R"(["obj","a"])"});
+    view.setMarkInputs(marks);
+    EXPECT_EQ(colourAt(textBackground), palette.hit.name().toStdString());
+
+    view.showMatch({PathSegment::ofKey("obj"), PathSegment::ofKey("a")});
+    EXPECT_EQ(colourAt({a.left() + 1, a.center().y()}), palette.current.name().toStdString());
+    EXPECT_EQ(colourAt({a.center().x(), a.top() + 1}), palette.current.name().toStdString());
+
+    marks = view.markInputs();
+    marks.problems = test_keys::problemsAt(store, {{R"(["s"])", "must be a number"}});
+    view.setMarkInputs(marks);
+    EXPECT_EQ(colourAt({text.left() + 1, text.center().y()}), palette.invalid.name().toStdString());
+    EXPECT_EQ(view.tooltipOf(view.displayList().boxes()[std::size_t(view.displayList().locate(test_keys::idOf(store, R"(["s"])")))]),
+              QStringLiteral("must be a number"));
+
+    const DisplayBox* gutter = nullptr;
+    for (const DisplayBox& b : view.displayList().boxes())
+        if (b.kind == BoxKind::RowGutter && view.displayList().keyOf(b) == R"(["rows",1])")
+            gutter = &b;
+    ASSERT_NE(gutter, nullptr);
+    const QPoint gutterBackground(gutter->rect.right() - 3, gutter->rect.bottom() - 3);
+    ASSERT_NE(colourAt(gutterBackground), palette.selection.name().toStdString());
+    view.clickAt(gutter->rect.center());
+    EXPECT_EQ(colourAt(gutterBackground), palette.selection.name().toStdString());
+
+    EXPECT_EQ(view.buildCount(), builds);
+    EXPECT_EQ(&view.displayList(), list);
+
+    // A match inside a closed block is revealed: that needs a build.
+    ASSERT_FALSE(view.locateCell(test_keys::idOf(store, R"(["arr",1,0])")).has_value());
+    view.showMatch({PathSegment::ofKey("arr"), PathSegment::ofIndex(1), PathSegment::ofIndex(0)});
+    EXPECT_EQ(view.buildCount(), builds + 1);
+    const QRect hidden = rectOf(R"(["arr",1,0])");
+    EXPECT_EQ(colourAt({hidden.left() + 1, hidden.center().y()}), palette.current.name().toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, GridMarks, ::testing::Values(false, true),

@@ -221,7 +221,7 @@ TEST(GridView, gutterClicksSelectRowsWithCtrl)
     g.click(g.find(BoxKind::RowGutter, "{ } 2"), Qt::ControlModifier);
     EXPECT_EQ(keysOf(g.store, g.tab.selection.rows), (KeySet{"[0]", "[1]"}));
     EXPECT_EQ(g.tab.selection.table, g.id("[]"));
-    EXPECT_TRUE(g.find(BoxKind::RowGutter, "{ } 2")->marks & MarkSelected);
+    EXPECT_TRUE(g.view.marksOf(*g.find(BoxKind::RowGutter, "{ } 2")) & MarkSelected);
     g.click(g.find(BoxKind::RowGutter, "{ } 3"));
     EXPECT_EQ(keysOf(g.store, g.tab.selection.rows), KeySet{"[2]"});
     g.click(g.find(BoxKind::RowGutter, "{ } 3"), Qt::ControlModifier);
@@ -343,7 +343,7 @@ TEST(GridView, showMatchOpensTheChunkAndCentresTheRow)
     int centre = g.view.verticalScrollBar()->value() + g.view.viewport()->height() / 2;
     EXPECT_NEAR(row->center().y(), centre, 2);
     const DisplayBox* box = g.first(BoxKind::TableRow, "[1499]");
-    EXPECT_TRUE(box->marks & MarkCurrent);
+    EXPECT_TRUE(g.view.marksOf(*box) & MarkCurrent);
 }
 
 TEST(GridView, marksComeFromMatchesFilterAndDiagnostics)
@@ -351,21 +351,20 @@ TEST(GridView, marksComeFromMatchesFilterAndDiagnostics)
     Grid g(R"({"a":{"b":1,"c":2},"d":"x"})");
     auto matches = std::make_shared<KeySet>(KeySet{R"(["a","b"])"});
     g.tab.view.filter = filterFromKeys(g.store, *matches, {"[]", R"(["a"])"}, false);
-    GridMarkInputs marks;
-    marks.matchKeys = matches;
-    marks.diagnosticKeys = std::make_shared<KeySet>(KeySet{R"(["a","b"])"});
-    marks.diagnosticAncestorKeys = std::make_shared<KeySet>(KeySet{"[]", R"(["a"])"});
-    marks.diagnosticMessages = [](const std::string&) { return std::string("must be a string\nmust be > 1"); };
+    ViewMarks marks;
+    marks.matches = matchSetFromKeys(g.store, {R"(["a","b"])"});
+    marks.problems = test_keys::problemsAt(g.store, {{R"(["a","b"])", "must be a string"}, {R"(["a","b"])", "must be > 1"}},
+                                           {"[]", R"(["a"])"});
     g.view.setMarkInputs(marks);
     g.view.render();
     const DisplayBox* b = g.first(BoxKind::ValueCell, R"(["a","b"])");
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->marks & (MarkHit | MarkInvalid), MarkHit | MarkInvalid);
-    EXPECT_EQ(b->tooltip, QStringLiteral("must be a string\nmust be > 1"));
+    EXPECT_EQ(g.view.marksOf(*b) & (MarkHit | MarkInvalid), MarkHit | MarkInvalid);
+    EXPECT_EQ(g.view.tooltipOf(*b), QStringLiteral("must be a string\nmust be > 1"));
     EXPECT_EQ(g.first(BoxKind::ValueCell, R"(["a","c"])"), nullptr); // hidden by the text filter
     EXPECT_EQ(g.first(BoxKind::ValueCell, R"(["d"])"), nullptr);
     EXPECT_TRUE(g.first(BoxKind::Headline, R"(["a"])")->marks & MarkDim);
-    EXPECT_TRUE(g.first(BoxKind::Block, R"(["a"])")->marks & MarkInvalidAncestor);
+    EXPECT_TRUE(g.view.marksOf(*g.first(BoxKind::Block, R"(["a"])")) & MarkInvalidAncestor);
     g.click(g.first(BoxKind::Twist, R"(["a"])")); // held open by the filter
     EXPECT_NE(g.first(BoxKind::Block, R"(["a"])"), nullptr);
 }
@@ -411,20 +410,22 @@ TEST(GridView, headClickCollapsesAndHooksReceiveTheirTargets)
     g.view.rightClickAt(g.find(BoxKind::HeaderCell, "a")->rect.center(), {});
     ASSERT_TRUE(menu.has_value());
     EXPECT_EQ(pathKey(menu->path), R"(["t"])");
-    EXPECT_EQ(menu->tableKey, R"(["t"])");
+    EXPECT_EQ(menu->table, g.id(R"(["t"])"));
     g.view.rightClickAt(g.first(BoxKind::AbsentCell)->rect.center(), {});
     EXPECT_EQ(pathKey(menu->path), R"(["t"])");
     g.view.rightClickAt(g.first(BoxKind::ValueCell, R"(["t",0,"a"])")->rect.center(), {});
     EXPECT_EQ(pathKey(menu->path), R"(["t",0,"a"])");
 
     std::string column;
-    g.view.columnMenu = [&](const std::string& table, const std::string& col, const QRect&) { column = table + col; };
+    g.view.columnMenu = [&](NodeId table, const std::string& col, const QRect&) {
+        column = (table == g.id(R"(["t"])") ? "t:" : "?:") + col;
+    };
     const DisplayBox* button = nullptr;
     for (const DisplayBox* b : g.boxes(BoxKind::ColumnMenuButton))
         if (b->column == 1)
             button = b;
     g.click(button);
-    EXPECT_EQ(column, R"(["t"]b)");
+    EXPECT_EQ(column, "t:b");
     EXPECT_FALSE(g.tab.view.sort.contains(g.id(R"(["t"])")));
 
     g.click(g.first(BoxKind::ValueCell, R"(["t",0,"a"])"));
@@ -505,10 +506,12 @@ TEST(GridView, hoveringAHeaderShowsItsProfileUntilTheNextRender)
     g.view.show();
     std::string shown;
     int hidden = 0;
-    g.view.showProfile = [&](const std::string& table, const std::string& column, const QRect&) { shown = table + column; };
+    g.view.showProfile = [&](NodeId table, const std::string& column, const QRect&) {
+        shown = (table == g.id(R"(["t"])") ? "t:" : "?:") + column;
+    };
     g.view.hideProfile = [&] { ++hidden; };
     QTest::mouseMove(g.view.viewport(), g.find(BoxKind::HeaderCell, "b")->rect.center());
-    EXPECT_EQ(shown, R"(["t"]b)");
+    EXPECT_EQ(shown, "t:b");
     QTest::mouseMove(g.view.viewport(), g.find(BoxKind::HeaderCell, "b")->rect.center() + QPoint(1, 0));
     EXPECT_EQ(hidden, 0); // the same header stays profiled
     g.view.render();
