@@ -97,6 +97,11 @@ public:
     // The state of the active tab (its own record), or the empty state when no tab is open.
     TabState& live() { return m_tabs.activeState(); }
     const TabState& live() const { return m_tabs.activeState(); }
+    // A search or query result, or a validation result, made for tab `id` (on a worker, after a
+    // wait): it goes into that tab's record, whichever tab is active now, and its views mark it.
+    // The current match or problem starts again. False when the tab was closed meanwhile.
+    bool deliverMatches(TabId id, MatchSetPtr matches);
+    bool deliverValidation(TabId id, ValidationResultPtr result);
 
     // Commands.
     void switchView(ViewMode mode);
@@ -178,6 +183,8 @@ private:
     void buildViews(DocumentTab& tab);
     void removeTab(int index);
     void replaceErrorTab(int index, std::unique_ptr<DocumentTab> tab);
+    // Hands the results and current match and problem of the tab's record to its views.
+    void markTab(DocumentTab& tab);
     void setBarsOpen(bool search, bool query);
     QWidget* barWidget(ShellBar which) const;
     // Calls f(feature) for every registered feature; a feature may remove itself meanwhile.

@@ -7,6 +7,7 @@
 #include "core/parse_error.h"
 #include "host/document_gateway.h"
 #include "views/grid_tab_state.h"
+#include "views/view_marks.h"
 #include "views/view_state.h"
 
 #include <QPointer>
@@ -58,9 +59,13 @@ struct TabState {
     std::optional<MatchSummary> searchResult;
     std::optional<MatchSummary> queryResult;
     bool filterOn = false;
-    int currentMatch = -1;
+    // The search or query result the views mark, and the last validation result: shared and
+    // immutable, so switching tabs copies no set and a late result replaces only its own tab's.
+    MatchSetPtr matches;
+    ValidationResultPtr validation;
+    int currentMatch = -1; // index into matches
     std::optional<std::string> currentMatchPk;
-    int currentDiagnostic = -1;
+    int currentDiagnostic = -1; // index into validation's diagnostics
     std::optional<std::string> currentDiagnosticPk;
     QString schemaText;
     bool saving = false;

@@ -144,6 +144,7 @@ void ApplicationShell::switchView(ViewMode mode)
     live().viewMode = mode;
     live().currentMatch = -1;
     live().currentMatchPk.reset();
+    markTab(*tab);
     static_cast<QStackedWidget*>(tab->page.data())->setCurrentIndex(static_cast<int>(mode));
     forEachFeature([&](ShellFeature& f) { f.enteredTab(live(), mode != ViewMode::Tree); });
     renderActiveView();

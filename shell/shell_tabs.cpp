@@ -300,4 +300,44 @@ bool ApplicationShell::confirmDiscard()
     return confirmAndWait({QStringLiteral("Discard unsaved changes?"), text, QStringLiteral("Discard"), true});
 }
 
+bool ApplicationShell::deliverMatches(TabId id, MatchSetPtr matches)
+{
+    DocumentTab* tab = tabById(id);
+    if (!tab || !tab->hasDocument())
+        return false;
+    tab->matches = std::move(matches);
+    tab->currentMatch = -1;
+    tab->currentMatchPk.reset();
+    markTab(*tab);
+    return true;
+}
+
+bool ApplicationShell::deliverValidation(TabId id, ValidationResultPtr result)
+{
+    DocumentTab* tab = tabById(id);
+    if (!tab || !tab->hasDocument())
+        return false;
+    tab->validation = std::move(result);
+    tab->currentDiagnostic = -1;
+    tab->currentDiagnosticPk.reset();
+    markTab(*tab);
+    return true;
+}
+
+void ApplicationShell::markTab(DocumentTab& tab)
+{
+    auto* grid = qobject_cast<GridView*>(tab.gridView.data());
+    if (!grid)
+        return;
+    ViewMarks marks;
+    marks.matches = tab.matches;
+    marks.problems = tab.validation;
+    if (tab.matches && tab.currentMatch >= 0 && std::size_t(tab.currentMatch) < tab.matches->size())
+        marks.currentMatch = tab.matches->matches()[std::size_t(tab.currentMatch)].node;
+    if (tab.validation && tab.currentDiagnostic >= 0
+        && std::size_t(tab.currentDiagnostic) < tab.validation->diagnostics().size())
+        marks.currentProblem = tab.validation->diagnostics()[std::size_t(tab.currentDiagnostic)].node;
+    grid->setMarkInputs(std::move(marks));
+}
+
 } // namespace zendrel

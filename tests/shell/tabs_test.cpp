@@ -7,9 +7,12 @@
 #include "core/path.h"
 #include "core/read_document.h"
 #include "edit/shell_editing.h"
+#include "find/text_search.h"
 #include "shell/empty_state_panel.h"
 #include "shell/error_panel.h"
 #include "shell/tab_strip.h"
+#include "views/grid_view.h"
+#include "views/view_palette.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +20,10 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QWheelEvent>
+
+#include <thread>
 
 using namespace zendrel;
 using zendrel::testing::ShellTest;
@@ -616,4 +622,66 @@ TEST_F(ShellTest, QuittingDuringAParseCancelsIt)
     m_shell.reset(); // what quitting does
     const qint64 shutdown = clock.elapsed();
     EXPECT_LT(shutdown * 4, wholeRead + 40) << "shutdown " << shutdown << " ms, whole read " << wholeRead << " ms";
+}
+
+// A search made on a worker for one tab lands in that tab's record whatever tab is active when it
+// arrives, is marked in its grid without a build, and is shared, not copied, by the record and
+// the view. A result for a tab closed meanwhile goes nowhere.
+TEST_F(ShellTest, ResultsLandInTheirOwnTabAsSharedValues)
+{
+    build();
+    open({write("a.json", R"({"name": "needle", "other": "hay"})"), write("b.json", R"(["needle", "hay"])")});
+    ASSERT_EQ(m_shell->tabCount(), 2);
+    m_shell->focusTab(0);
+    DocumentTab& a = m_shell->tab(0);
+    const TabId aId = a.id;
+    const TabId bId = m_shell->tab(1).id;
+    // Each search runs off the GUI thread and posts its result back to the shell.
+    auto searchAndPost = [this](const DocumentStore& store, TabId id, bool* delivered) {
+        std::thread worker([&, id, delivered] {
+            MatchSetPtr result = SearchRun(store, std::string_view("needle")).runToEnd();
+            QMetaObject::invokeMethod(m_shell.get(), [this, id, delivered, result] {
+                *delivered = m_shell->deliverMatches(id, result);
+            }, Qt::QueuedConnection);
+        });
+        worker.join();
+    };
+    bool delivered = false;
+    searchAndPost(*a.store, aId, &delivered);
+    m_shell->focusTab(1); // the result arrives while another tab is active
+    auto* gridA = qobject_cast<GridView*>(a.gridView.data());
+    ASSERT_NE(gridA, nullptr);
+    const std::uint64_t builds = gridA->buildCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }, 5000));
+    ASSERT_NE(a.matches, nullptr);
+    EXPECT_EQ(a.matches->size(), 1u);
+    EXPECT_EQ(m_shell->tab(1).matches, nullptr);
+    EXPECT_EQ(gridA->markInputs().matches.get(), a.matches.get());
+    EXPECT_EQ(gridA->buildCount(), builds);
+
+    m_shell->focusTab(0);
+    EXPECT_EQ(gridA->markInputs().matches.get(), a.matches.get()); // the switch copied nothing
+    const QRect cell = gridA->locateCell(test_keys::idOf(*a.store, R"(["name"])")).value_or(QRect());
+    ASSERT_FALSE(cell.isEmpty());
+    const QImage image = gridA->viewport()->grab().toImage();
+    const ViewPalette& palette = m_shell->theme() == Theme::Dark ? ViewPalette::dark() : ViewPalette::light();
+    EXPECT_EQ(image.pixelColor(cell.right() - 4 - gridA->horizontalScrollBar()->value(),
+                               cell.center().y() - gridA->verticalScrollBar()->value()),
+              palette.hit);
+
+    // Tab b closes before its result arrives.
+    bool deliveredToB = true;
+    searchAndPost(*m_shell->tab(1).store, bId, &deliveredToB);
+    m_shell->closeTab(1);
+    ASSERT_EQ(m_shell->tabCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(deliveredToB);
+    EXPECT_EQ(m_shell->tab(0).matches.get(), a.matches.get());
+
+    const ValidationResultPtr problems = test_keys::problemsAt(*a.store, {{R"(["other"])", "must be a number"}});
+    EXPECT_TRUE(m_shell->deliverValidation(aId, problems));
+    EXPECT_EQ(gridA->markInputs().problems.get(), problems.get());
+    EXPECT_EQ(gridA->tooltipOf(gridA->displayList().boxes()[std::size_t(
+                  gridA->displayList().locate(test_keys::idOf(*a.store, R"(["other"])")))]),
+              QStringLiteral("must be a number"));
 }
