@@ -6,10 +6,15 @@ namespace zendrel {
 
 void DisplayList::clear()
 {
-    m_boxes.clear();
     m_tables.clear();
     m_keys.clear();
     m_keyNodes.clear();
+    clearBoxes();
+}
+
+void DisplayList::clearBoxes()
+{
+    m_boxes.clear();
     m_bands.clear();
     m_located.clear();
     m_locatedNodes.clear();

@@ -88,6 +88,8 @@ public:
     static constexpr int kBand = 128;
 
     void clear();
+    // Drops the boxes and the index but keeps the keys and tables, for placing them again.
+    void clearBoxes();
     std::size_t add(DisplayBox box)
     {
         m_locatedValid = m_locatedNodesValid = false;

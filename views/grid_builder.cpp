@@ -112,6 +112,21 @@ void GridBuilder::build(DisplayList& list, int viewportWidth)
     m->tab.tables.endRender();
 }
 
+void GridBuilder::place(DisplayList& list, int viewportWidth)
+{
+    m->place(list, viewportWidth);
+}
+
+bool GridBuilder::relayoutTable(DisplayList& list, NodeId table, int viewportWidth)
+{
+    return m->relayoutTable(list, table, viewportWidth);
+}
+
+std::uint64_t GridBuilder::measuredNodes() const
+{
+    return m->measured;
+}
+
 void GridBuilder::Impl::buildList(DisplayList& out, int viewportWidth)
 {
     out.clear();
@@ -119,13 +134,8 @@ void GridBuilder::Impl::buildList(DisplayList& out, int viewportWidth)
     nodes.clear();
     NodeId root = store.root();
     std::int32_t rootKey = out.addKey("[]", root);
-    int width = std::max(viewportWidth, 200);
-    if (!store.isContainer(root)) {
-        emitScalarRoot(width);
-        return;
-    }
-    if (!isExpanded(state, root)) {
-        emitCollapsedRoot(width);
+    if (!store.isContainer(root) || !isExpanded(state, root)) {
+        placeAll(viewportWidth);
         return;
     }
     // Every block adds itself and its body; at most every expanded container is a block, though
@@ -133,7 +143,7 @@ void GridBuilder::Impl::buildList(DisplayList& out, int viewportWidth)
     nodes.reserve(std::min<std::size_t>(2 * state.expanded.size() + 2, std::size_t(1) << 16));
     LayoutNode top;
     bool rootMatched = state.filter && state.filter->isMatch(root);
-    addBlock(root, rootKey, top, rootMatched);
+    addBlock(root, rootKey, top, -1, rootMatched);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         switch (nodes[i].type) {
         case LayoutType::Block: fillBlock(i); break;
@@ -144,6 +154,52 @@ void GridBuilder::Impl::buildList(DisplayList& out, int viewportWidth)
     }
     for (std::size_t i = nodes.size(); i-- > 0;)
         measure(i);
+    placeAll(viewportWidth);
+}
+
+void GridBuilder::Impl::place(DisplayList& out, int viewportWidth)
+{
+    list = &out;
+    out.clearBoxes();
+    placeAll(viewportWidth);
+}
+
+bool GridBuilder::Impl::relayoutTable(DisplayList& out, NodeId table, int viewportWidth)
+{
+    bool found = false;
+    for (std::size_t i = 0; i < nodes.size() && !found; ++i) {
+        const bool isTable = nodes[i].type == LayoutType::Table || nodes[i].type == LayoutType::Flipped;
+        if (!isTable || nodes[i].value != table)
+            continue;
+        found = true;
+        // The table and every node around it; the chain stops at a node already marked.
+        for (std::int32_t j = std::int32_t(i); j >= 0 && !nodes[std::size_t(j)].dirty; j = nodes[std::size_t(j)].parent)
+            nodes[std::size_t(j)].dirty = true;
+    }
+    if (!found)
+        return false;
+    list = &out;
+    // Children come after their parents in the tree: measuring from the end sees children first.
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        if (nodes[i].dirty) {
+            measure(i);
+            nodes[i].dirty = false;
+        }
+    }
+    place(out, viewportWidth);
+    return true;
+}
+
+void GridBuilder::Impl::placeAll(int viewportWidth)
+{
+    const int width = std::max(viewportWidth, 200);
+    if (nodes.empty()) {
+        if (store.isContainer(store.root()))
+            emitCollapsedRoot(width);
+        else
+            emitScalarRoot(width);
+        return;
+    }
     LayoutNode& first = nodes.front();
     first.x = 0;
     first.y = 0;
@@ -153,13 +209,15 @@ void GridBuilder::Impl::buildList(DisplayList& out, int viewportWidth)
     int right = 0;
     for (const LayoutNode& n : nodes)
         right = std::max(right, n.x + std::max(n.width, n.naturalWidth));
-    out.finish(right, first.height + 1);
+    list->finish(right, first.height + 1);
 }
 
-std::int32_t GridBuilder::Impl::addBlock(NodeId value, std::int32_t key, const LayoutNode& around, bool inMatch)
+std::int32_t GridBuilder::Impl::addBlock(NodeId value, std::int32_t key, const LayoutNode& around, std::int32_t parent,
+                                         bool inMatch)
 {
     LayoutNode n;
     n.type = LayoutType::Block;
+    n.parent = parent;
     n.value = value;
     n.key = key;
     n.table = around.table;
@@ -173,6 +231,7 @@ void GridBuilder::Impl::fillBlock(std::size_t i)
 {
     NodeId v = nodes[i].value;
     LayoutNode body;
+    body.parent = std::int32_t(i);
     body.value = v;
     body.key = nodes[i].key;
     body.table = nodes[i].table;
@@ -235,7 +294,7 @@ void GridBuilder::Impl::addGridChild(std::size_t i, std::size_t position)
     item.container = store.isContainer(c);
     if (item.container && isExpanded(state, c)) {
         item.kind = GridItem::Nested;
-        item.child = addBlock(c, item.key, nodes[i], nodes[i].inMatch || childMatched);
+        item.child = addBlock(c, item.key, nodes[i], std::int32_t(i), nodes[i].inMatch || childMatched);
         nodes[std::size_t(item.child)].hasName = true;
         nodes[std::size_t(item.child)].nameBold = item.nameBold;
         nodes[std::size_t(item.child)].name = item.name;
@@ -274,14 +333,14 @@ void GridBuilder::Impl::fillTable(std::size_t i)
         auto it = widthMap.find(column);
         if (it == widthMap.end())
             it = widthMap.emplace(column, GridBuilder::initialColumnWidth(store, v, column)).first;
-        if (!flipped)
-            n.widths.push_back(it->second);
     }
     std::vector<std::optional<KeyId>> ids;
     for (const std::string& column : columns)
         ids.push_back(store.keys().find(column));
     if (flipped) {
         n.rows = order;
+        for (std::uint32_t r : order)
+            n.rowKeys.push_back(list->addKey(childKey(key, r), store.child(v, r)));
         n.widths.assign(order.size(), GridMetrics::kFlippedWidth);
         for (std::uint32_t c = 0; c < columns.size(); ++c) {
             TableLine line;
@@ -367,7 +426,7 @@ TableCell GridBuilder::Impl::makeCell(std::size_t i, NodeId row, const std::stri
         cell.kind = TableCell::Scalar;
         cell.key = list->addKey(std::move(key), *v);
         cell.text = toQString(scalarText(store, *v));
-        cell.cut = cell.text.size() > kMaxBoxText;
+        cell.shortened = cell.cut = cell.text.size() > kMaxBoxText;
         cell.text = capped(std::move(cell.text));
         return cell;
     }
@@ -386,7 +445,7 @@ TableCell GridBuilder::Impl::makeCell(std::size_t i, NodeId row, const std::stri
     // Rows of a table are filtered as a whole; the match state of the row itself counts too.
     if (state.filter && state.filter->isMatch(row))
         matched = true;
-    cell.child = addBlock(*v, cell.key, around, matched);
+    cell.child = addBlock(*v, cell.key, around, std::int32_t(i), matched);
     return cell;
 }
 
@@ -395,6 +454,13 @@ int GridBuilder::Impl::textWidth(const QString& text) const
     if (isAscii(text))
         return int(text.size()) * metrics.monoAdvance;
     return int(std::ceil(QFontMetricsF(metrics.monoFont).horizontalAdvance(text)));
+}
+
+int GridBuilder::Impl::cachedWidth(int& slot, const QString& text) const
+{
+    if (slot < 0)
+        slot = textWidth(text);
+    return slot;
 }
 
 int GridBuilder::Impl::nameWidth(NodeId member, bool isIndex, const QString& name)
@@ -412,11 +478,14 @@ int GridBuilder::Impl::nameWidth(NodeId member, bool isIndex, const QString& nam
 
 void GridBuilder::Impl::measure(std::size_t i)
 {
+    ++measured;
     LayoutNode& n = nodes[i];
     switch (n.type) {
     case LayoutType::Block: {
         const LayoutNode& body = nodes[std::size_t(n.body)];
-        int headline = 48 + (n.hasName ? (n.nameBold ? boldMetrics : uiMetrics).horizontalAdvance(n.name) + 8 : 0);
+        if (n.hasName && n.nameAdvance < 0)
+            n.nameAdvance = (n.nameBold ? boldMetrics : uiMetrics).horizontalAdvance(n.name);
+        int headline = 48 + (n.hasName ? n.nameAdvance + 8 : 0);
         n.naturalWidth = std::max(GridMetrics::kHeadWidth + body.naturalWidth, headline);
         n.height = GridMetrics::kHeadline + std::max(body.height, GridMetrics::kRowHeight + 2);
         break;
@@ -433,11 +502,11 @@ void GridBuilder::Impl::measureGrid(LayoutNode& n)
     int valueWidth = 0;
     int nested = 0;
     int height = 0;
-    for (const GridItem& item : n.items) {
+    for (GridItem& item : n.items) {
         switch (item.kind) {
         case GridItem::Pair: {
             keyWidth = std::max(keyWidth, nameWidth(item.value, !item.nameBold, item.name) + 2 * GridMetrics::kPad);
-            int content = std::min(textWidth(item.text), kMaxNaturalText);
+            int content = std::min(cachedWidth(item.textWidth, item.text), kMaxNaturalText);
             int extra = item.container ? GridMetrics::kButton + 36 : GridMetrics::kChipWidth + 8;
             valueWidth = std::max(valueWidth, content + extra + 2 * GridMetrics::kPad);
             height += GridMetrics::kRowHeight;
@@ -466,14 +535,15 @@ int GridBuilder::Impl::cellHeight(TableCell& cell, int width) const
     case TableCell::Nested: return nodes[std::size_t(cell.child)].height + 8;
     case TableCell::Scalar: break;
     }
+    cell.cut = cell.shortened;
     // A number is never broken: its column grows, or it is cut with "…" on its one line.
     if (store.kind(cell.value) == ValueKind::Number)
         return GridMetrics::kRowHeight;
     const int avail = std::max(1, GridMetrics::cellTextWidth(width));
-    if (!hasLineBreak(cell.text) && textWidth(cell.text) <= avail)
+    if (!hasLineBreak(cell.text) && cachedWidth(cell.textWidth, cell.text) <= avail)
         return GridMetrics::kRowHeight;
     const CellText laid(cell.text, metrics.monoFont, avail, GridMetrics::kMaxCellLines);
-    cell.cut = cell.cut || laid.cut();
+    cell.cut = cell.shortened || laid.cut();
     return std::max(GridMetrics::kRowHeight, laid.height() + 5);
 }
 
@@ -494,18 +564,21 @@ void GridBuilder::Impl::measureTable(LayoutNode& n)
         // Widen columns whose cells hold expanded blocks (deeper tables were measured already)
         // or numbers wider than the column: a number is never broken over lines.
         auto& widthMap = tab.widths[table.node];
+        n.widths.clear();
+        for (const std::string& column : table.columns)
+            n.widths.push_back(widthMap[column]);
         const auto dragged = tab.draggedWidths.find(table.node);
         const auto byHand = [&](std::size_t c) {
             return dragged != tab.draggedWidths.end() && dragged->second.contains(table.columns[c]);
         };
         for (const TableLine& line : n.lines) {
             for (std::size_t c = 0; !line.chunk && c < table.columns.size(); ++c) {
-                const TableCell& cell = n.cells[line.firstCell + c];
+                TableCell& cell = n.cells[line.firstCell + c];
                 int need = 0;
                 if (cell.kind == TableCell::Nested)
                     need = nodes[std::size_t(cell.child)].naturalWidth + 14;
                 else if (cell.kind == TableCell::Scalar && store.kind(cell.value) == ValueKind::Number && !byHand(c))
-                    need = GridMetrics::cellWidthFor(textWidth(cell.text));
+                    need = GridMetrics::cellWidthFor(cachedWidth(cell.textWidth, cell.text));
                 if (need > n.widths[c]) {
                     n.widths[c] = need;
                     widthMap[table.columns[c]] = need;

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the grid's display list from the Document store and the tab's grid state: lays out
 // blocks, children grids, tables, flipped tables and chunk rows without recursion (a layout
-// tree is filled breadth-first, measured bottom-up, then placed top-down), widens table
+// tree is filled breadth-first, measured bottom-up, then placed top-down; placing again for
+// another width or measuring again one table keeps the rest of the tree), widens table
 // columns that hold expanded blocks, and dims what the filter keeps only as an ancestor of a
 // match. Marks of search, query, validation and selection are looked up when painting.
 
@@ -60,8 +61,16 @@ public:
     GridBuilder(const DocumentStore& store, GridTabState& state, const TextLocale& locale, QString fileName);
     ~GridBuilder();
 
-    // Fills `list`; `viewportWidth` is the width blocks and grids stretch to.
+    // Fills `list`; `viewportWidth` is the width blocks and grids stretch to. The builder keeps
+    // its measured layout for place and relayoutTable, which need the same list, store and state.
     void build(DisplayList& list, int viewportWidth);
+    // Places the boxes of the last build again for another viewport width; measures nothing.
+    void place(DisplayList& list, int viewportWidth);
+    // Measures the table `table` again after its column widths changed, with the blocks, grids
+    // and tables around it (nothing else), then places; false when the table is not laid out.
+    bool relayoutTable(DisplayList& list, NodeId table, int viewportWidth);
+    // How many layout nodes were measured since the build (the build measures each once).
+    std::uint64_t measuredNodes() const;
 
     // The starting width of a column: its name and the scalar texts of the first 50 rows.
     static int initialColumnWidth(const DocumentStore& store, NodeId array, const std::string& column);

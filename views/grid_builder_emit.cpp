@@ -32,14 +32,14 @@ std::uint16_t GridBuilder::Impl::dimOf(std::int32_t key) const
     return state.filter->isAncestor(node) && !state.filter->isMatch(node) ? MarkDim : 0;
 }
 
-void GridBuilder::Impl::finishValueBox(DisplayBox& box, NodeId value, int textSpace, bool cut) const
+void GridBuilder::Impl::finishValueBox(DisplayBox& box, NodeId value, int textSpace, bool cut, int& widthSlot) const
 {
     QString extra;
     if (const std::string_view literal = store.numberLiteral(value); !literal.empty()) {
         // The number text is the nearest double; the file says something else: say what.
         box.flags |= FlagInexact;
         extra = QStringLiteral("In the file: %1").arg(toQString(literal.substr(0, 400)));
-    } else if (cut || ((box.flags & FlagWrap) == 0 && textWidth(box.text) > textSpace)) {
+    } else if (cut || ((box.flags & FlagWrap) == 0 && cachedWidth(widthSlot, box.text) > textSpace)) {
         extra = valueTooltip(value);
     }
     if (!extra.isEmpty())
@@ -92,7 +92,7 @@ void GridBuilder::Impl::emitBlock(LayoutNode& n)
     list->boxes()[glyph].text = glyphOf(kind);
     list->boxes()[glyph].valueKind = kind;
     if (n.hasName) {
-        int nameW = (n.nameBold ? boldMetrics : uiMetrics).horizontalAdvance(n.name) + 4;
+        int nameW = n.nameAdvance + 4;
         std::size_t name = addBox(BoxKind::Name, QRect(x + 44, y, nameW, GridMetrics::kHeadline), n.key, n.table);
         list->boxes()[name].text = n.name;
         list->boxes()[name].flags = n.nameBold ? FlagBold : 0;
@@ -142,16 +142,16 @@ void GridBuilder::Impl::emitGrid(LayoutNode& n)
         }
         case GridItem::Pair: {
             std::size_t k = addBox(BoxKind::KeyCell, QRect(n.x, y, keyW, GridMetrics::kRowHeight), item.key, n.table);
-            list->boxes()[k].text = std::move(item.name);
+            list->boxes()[k].text = item.name;
             list->boxes()[k].flags = item.nameBold ? FlagBold : 0;
             QRect cell(n.x + keyW, y, n.width - keyW, GridMetrics::kRowHeight);
             std::size_t v = addBox(item.container ? BoxKind::PreviewCell : BoxKind::ValueCell, cell, item.key, n.table);
             DisplayBox& box = list->boxes()[v];
-            box.text = std::move(item.text);
+            box.text = item.text;
             box.marks = dimOf(item.key);
             box.valueKind = store.kind(item.value);
             if (!item.container)
-                finishValueBox(box, item.value, GridMetrics::cellTextWidth(cell.width()), item.cut);
+                finishValueBox(box, item.value, GridMetrics::cellTextWidth(cell.width()), item.cut, item.textWidth);
             if (item.container)
                 addBox(BoxKind::DropButton, QRect(cell.x() + GridMetrics::kPad, y + 3, GridMetrics::kButton, GridMetrics::kButtonHeight),
                        item.key, n.table);
@@ -188,8 +188,7 @@ void GridBuilder::Impl::emitTableHeader(LayoutNode& n)
         x += n.widths[c];
         if (flipped) {
             std::uint32_t row = n.rows[c];
-            std::int32_t rowKey = list->addKey(childKey(table.key, row), store.child(table.node, row));
-            std::size_t h = addBox(BoxKind::HeaderCell, rect, rowKey, n.ownTable);
+            std::size_t h = addBox(BoxKind::HeaderCell, rect, n.rowKeys[c], n.ownTable);
             list->boxes()[h].text = QStringLiteral("{ } %1").arg(row + 1);
             list->boxes()[h].column = std::int32_t(c);
             continue;
@@ -242,13 +241,13 @@ void GridBuilder::Impl::emitCell(LayoutNode& n, TableCell& cell, const QRect& re
     bool preview = cell.kind == TableCell::Preview;
     std::size_t b = addBox(preview ? BoxKind::PreviewCell : BoxKind::ValueCell, rect, cell.key, n.ownTable);
     DisplayBox& box = list->boxes()[b];
-    box.text = std::move(cell.text);
+    box.text = cell.text;
     box.marks = dimOf(cell.key);
     box.valueKind = store.kind(cell.value);
     // Numbers stay on one line; other scalars wrap.
     box.flags = FlagInTable | (preview || box.valueKind == ValueKind::Number ? 0 : FlagWrap);
     if (!preview)
-        finishValueBox(box, cell.value, GridMetrics::cellTextWidth(rect.width()), cell.cut);
+        finishValueBox(box, cell.value, GridMetrics::cellTextWidth(rect.width()), cell.cut, cell.textWidth);
     if (preview)
         addBox(BoxKind::DropButton, QRect(rect.x() + GridMetrics::kPad, rect.y() + 3, GridMetrics::kButton, GridMetrics::kButtonHeight),
                cell.key, n.ownTable);
@@ -316,7 +315,8 @@ void GridBuilder::Impl::emitScalarRoot(int width)
     }
     box.valueKind = store.kind(root);
     box.marks = m;
-    finishValueBox(box, root, GridMetrics::cellTextWidth(width), cut);
+    int rootWidth = -1;
+    finishValueBox(box, root, GridMetrics::cellTextWidth(width), cut, rootWidth);
     list->finish(width, GridMetrics::kRowHeight + 1);
 }
 

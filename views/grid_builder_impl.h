@@ -29,6 +29,7 @@ struct GridBuilder::Impl {
     std::vector<int> keyWidths; // by KeyId
     DisplayList* list = nullptr;
     std::vector<LayoutNode> nodes;
+    std::uint64_t measured = 0; // layout nodes measured
 
     // The columns and shown row order of a table; small tables own theirs, large ones point
     // into the tab's table cache. Points into itself, so it is filled in place, never moved.
@@ -40,8 +41,12 @@ struct GridBuilder::Impl {
     };
 
     void buildList(DisplayList& out, int viewportWidth);
+    // Places the measured tree (or the root alone) into `list`, whose boxes are empty.
+    void placeAll(int viewportWidth);
+    void place(DisplayList& out, int viewportWidth);
+    bool relayoutTable(DisplayList& out, NodeId table, int viewportWidth);
     // Filling the layout tree.
-    std::int32_t addBlock(NodeId value, std::int32_t key, const LayoutNode& around, bool inMatch);
+    std::int32_t addBlock(NodeId value, std::int32_t key, const LayoutNode& around, std::int32_t parent, bool inMatch);
     void fillBlock(std::size_t i);
     void fillGrid(std::size_t i);
     void fillTable(std::size_t i);
@@ -59,6 +64,8 @@ struct GridBuilder::Impl {
     // The drawn width of a monospace text, measured with the real font where it is not ASCII
     // (wide characters take more than one advance).
     int textWidth(const QString& text) const;
+    // textWidth, measured once into `slot` (-1 before).
+    int cachedWidth(int& slot, const QString& text) const;
     int nameWidth(NodeId member, bool isIndex, const QString& name);
     // Placing and emitting boxes, parents first.
     void placeNode(std::size_t i);
@@ -69,7 +76,7 @@ struct GridBuilder::Impl {
     void emitTableHeader(LayoutNode& n);
     void emitCell(LayoutNode& n, TableCell& cell, const QRect& rect);
     // The number mark, and the tooltip of a value whose text is not all drawn or is not the file's.
-    void finishValueBox(DisplayBox& box, NodeId value, int textWidth, bool cut) const;
+    void finishValueBox(DisplayBox& box, NodeId value, int textSpace, bool cut, int& widthSlot) const;
     QString valueTooltip(NodeId value) const;
     void emitScalarRoot(int width);
     void emitCollapsedRoot(int width);

@@ -26,6 +26,7 @@ struct GridItem {
     NodeId value = 0;
     std::int32_t key = -1;
     std::int32_t child = -1; // the nested block
+    int textWidth = -1;      // measured width of text, -1 before measuring
     QString name;
     QString text; // scalar text or inline preview
 };
@@ -37,7 +38,9 @@ struct TableCell {
     NodeId value = 0;
     std::int32_t key = -1;
     std::int32_t child = -1;
-    bool cut = false; // part of the text is not drawn (shortened, or past the line cap)
+    bool shortened = false; // the text was shortened before layout
+    bool cut = false;       // part of the text is not drawn (shortened, or past the line cap)
+    int textWidth = -1;     // measured one-line width of text, -1 before measuring
     QString text;
 };
 
@@ -54,6 +57,8 @@ struct TableLine {
 
 struct LayoutNode {
     LayoutType type = LayoutType::Block;
+    std::int32_t parent = -1; // the node it lies in
+    bool dirty = false;       // to be measured again (a column width changed inside it)
     NodeId value = 0;
     std::int32_t key = -1;
     std::int32_t table = -1;  // innermost table around the node (display list index)
@@ -61,6 +66,7 @@ struct LayoutNode {
     bool inMatch = false;     // it or one of its ancestors is a filter match
     // Block
     QString name;
+    int nameAdvance = -1; // measured width of name, -1 before measuring
     bool hasName = false, nameBold = false, candidate = false, tableOn = false;
     std::int32_t body = -1;
     // Grid
@@ -72,6 +78,7 @@ struct LayoutNode {
     std::vector<TableCell> cells;
     std::vector<int> widths; // column widths (a flipped table: its instance columns)
     std::vector<std::uint32_t> rows; // a flipped table: the rows shown as columns
+    std::vector<std::int32_t> rowKeys; // a flipped table: the keys of those rows
     int gutter = 0;
     std::uint32_t total = 0, shown = 0;
     bool showCount = false, flipDisabled = false;

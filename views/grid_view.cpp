@@ -96,10 +96,24 @@ QString GridView::tooltipAt(const QPoint& pos) const
 
 void GridView::buildList(DisplayList& list, int width)
 {
+    m_layout.reset();
     if (!m_store || !m_state)
         return;
-    GridBuilder builder(*m_store, *m_state, *m_locale, m_fileName);
-    builder.build(list, width);
+    m_layout = std::make_unique<GridBuilder>(*m_store, *m_state, *m_locale, m_fileName);
+    m_layout->build(list, width);
+}
+
+bool GridView::placeList(DisplayList& list, int width)
+{
+    if (!m_layout)
+        return false;
+    m_layout->place(list, width);
+    return true;
+}
+
+std::uint64_t GridView::measuredNodes() const
+{
+    return m_layout ? m_layout->measuredNodes() : 0;
 }
 
 void GridView::paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox)
@@ -316,7 +330,11 @@ void GridView::mouseMoveEvent(QMouseEvent* event)
         m_state->draggedWidths[m_drag->table].insert(m_drag->column);
         if (stored != width) {
             stored = width;
-            render();
+            // Only the dragged table and what lies around it are measured again.
+            const NodeId table = m_drag->table;
+            relayout([this, table](DisplayList& list, int viewportWidth) {
+                return m_layout && m_layout->relayoutTable(list, table, viewportWidth);
+            });
         }
         return;
     }

@@ -61,6 +61,9 @@ public:
     // The marks a box shows and its tooltip (with the problems of its value), as painted.
     std::uint16_t marksOf(const DisplayBox& box) const;
     QString tooltipOf(const DisplayBox& box) const;
+    // How many layout nodes were measured since the last build (a build measures each once; a
+    // column drag measures only its table and what lies around it).
+    std::uint64_t measuredNodes() const;
 
     // render() rebuilds the display list from the store and the state, widens columns, repaints.
     GridTabState* tabState() const { return m_state; }
@@ -91,6 +94,7 @@ public:
 
 protected:
     void buildList(DisplayList& list, int width) override;
+    bool placeList(DisplayList& list, int width) override;
     void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) override;
     void positionsChanging() override { hideHover(); }
     QString tooltipAt(const QPoint& contentPos) const override;
@@ -117,6 +121,7 @@ private:
     bool m_dark = false;
     ViewMarks m_marks;
     std::unique_ptr<TextLocale> m_locale;
+    std::unique_ptr<GridBuilder> m_layout; // the measured layout of the last build
     int m_hoveredHeader = -1; // the header whose profile is on screen
     bool m_onGrip = false;    // the pointer is over a resize grip (and shows the split cursor)
     // A resize drag: the table key, column and the width and pointer x at its start.

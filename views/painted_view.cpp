@@ -33,6 +33,25 @@ void PaintedView::render()
     viewport()->update();
 }
 
+void PaintedView::relayout()
+{
+    relayout([this](DisplayList& list, int width) { return placeList(list, width); });
+}
+
+void PaintedView::relayout(const std::function<bool(DisplayList&, int)>& change)
+{
+    positionsChanging();
+    m_hoverBox = -1;
+    if (!change(*m_list, viewport()->width())) {
+        render();
+        return;
+    }
+    ++m_places;
+    m_builtWidth = viewport()->width();
+    updateScrollBars();
+    viewport()->update();
+}
+
 std::optional<QRect> PaintedView::locateCell(const std::string& key) const
 {
     const int i = m_list->locate(key);
@@ -107,12 +126,12 @@ void PaintedView::resizeEvent(QResizeEvent* event)
     updateScrollBars();
     if (!layoutFollowsWidth() || m_relayoutPending || viewport()->width() == m_builtWidth)
         return;
-    // Resizing sends many events: build once, after they settle.
+    // Resizing sends many events: place once, after they settle.
     m_relayoutPending = true;
     QTimer::singleShot(0, this, [this] {
         m_relayoutPending = false;
         if (viewport()->width() != m_builtWidth)
-            render();
+            relayout();
     });
 }
 

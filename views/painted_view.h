@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,8 +28,13 @@ public:
     // Rebuilds the display list for the viewport's width, fits the scroll bars, repaints.
     void render();
     const DisplayList& displayList() const { return *m_list; }
+    // Places the boxes again for the viewport's width without building (the view measured them
+    // at the last build), or builds when the view cannot; fits the scroll bars, repaints.
+    void relayout();
     // How many times the display list was built: marks, selection and scrolling only repaint.
     std::uint64_t buildCount() const { return m_builds; }
+    // How many times the boxes were placed again without a build.
+    std::uint64_t placeCount() const { return m_places; }
 
     // The box of the value with this path key, or of this value, if drawn (content coordinates).
     std::optional<QRect> locateCell(const std::string& key) const;
@@ -43,8 +49,11 @@ protected:
     // Paints the boxes of `list` that meet `area` (content coordinates); `hoveredBox` is -1 or
     // the box under the pointer.
     virtual void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) = 0;
+    // Places the boxes of the list last built again for a viewport `width` pixels wide, measuring
+    // nothing; false when the view cannot (the base then builds).
+    virtual bool placeList(DisplayList&, int /*width*/) { return false; }
     // Whether the layout depends on the viewport's width (blocks stretch to it): a resize then
-    // builds the list again once the resizing settles.
+    // places the list again (or builds it) once the resizing settles.
     virtual bool layoutFollowsWidth() const { return true; }
     // Before a render and on every scroll: whatever floats over a box position (a profile
     // tooltip, a popup) goes.
@@ -55,6 +64,9 @@ protected:
     virtual QString tooltipAt(const QPoint& contentPos) const;
 
     DisplayList& list() { return *m_list; }
+    // Changes the list in place with `change(list, viewport width)` (placing it again, laying out
+    // one part again) instead of building it; builds when `change` answers false.
+    void relayout(const std::function<bool(DisplayList&, int)>& change);
     int hoveredBox() const { return m_hoverBox; }
     QPoint contentOffset() const;
     QRect globalRect(const QRect& contentRect) const;
@@ -74,6 +86,7 @@ private:
     int m_hoverBox = -1;
     int m_builtWidth = -1;
     std::uint64_t m_builds = 0;
+    std::uint64_t m_places = 0;
     bool m_relayoutPending = false;
 };
 

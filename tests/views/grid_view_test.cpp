@@ -270,6 +270,55 @@ TEST(GridView, dragOnAGripResizesWithAFortyPixelMinimumAndNeverSorts)
     EXPECT_EQ(cut->tooltip, "20");
 }
 
+// A window resize places the measured layout again without building it; dragging a column grip
+// measures only that table and the blocks and grids around it, never the other table.
+TEST(GridView, aResizePlacesAgainAndAGripDragMeasuresOnlyItsTable)
+{
+    Grid g(R"({"t":[{"a":"x","b":2},{"a":"y"}],"u":[{"c":"some longer words to wrap","d":1},{"c":"z"}],"s":"v"})");
+    g.view.show();
+    QApplication::processEvents();
+    const std::uint64_t builds = g.view.buildCount();
+    const std::uint64_t measured = g.view.measuredNodes();
+    // root block, root grid, blocks t and u, tables t and u
+    EXPECT_EQ(measured, 6u);
+    const std::uint64_t places = g.view.placeCount();
+    g.view.resize(1500, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(g.view.buildCount(), builds);
+    EXPECT_EQ(g.view.placeCount(), places + 1);
+    EXPECT_EQ(g.view.measuredNodes(), measured);
+    EXPECT_EQ(g.first(BoxKind::Block, "[]")->rect.width(), g.view.viewport()->width()); // stretched to the new width
+    EXPECT_EQ(g.first(BoxKind::ValueCell, R"(["s"])")->rect.right(), g.view.viewport()->width() - 1);
+
+    const DisplayBox* grip = nullptr;
+    for (const DisplayBox* b : g.boxes(BoxKind::ResizeGrip))
+        if (g.list().tables()[std::size_t(b->table)].columns[std::size_t(b->column)] == "c")
+            grip = b;
+    ASSERT_NE(grip, nullptr);
+    const QPoint start = grip->rect.center();
+    const int before = g.tab.widths[g.id(R"(["u"])")]["c"];
+    QTest::mousePress(g.view.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(g.view.viewport(), start - QPoint(before - 60, 0));
+    QTest::mouseRelease(g.view.viewport(), Qt::LeftButton, {}, start - QPoint(before - 60, 0));
+    EXPECT_EQ(g.view.buildCount(), builds);
+    // table u, block u, the root grid and the root block; table t and block t are left alone
+    EXPECT_EQ(g.view.measuredNodes(), measured + 4);
+    EXPECT_EQ(g.find(BoxKind::HeaderCell, "c")->rect.width(), 60);
+    // The narrower column wraps its text onto more lines.
+    const DisplayBox* wrapped = g.first(BoxKind::ValueCell, R"(["u",0,"c"])");
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_GT(wrapped->rect.height(), GridMetrics::kRowHeight);
+    // The same layout as a build from scratch.
+    std::vector<QRect> placed;
+    for (const DisplayBox& b : g.list().boxes())
+        placed.push_back(b.rect);
+    g.view.render();
+    std::vector<QRect> built;
+    for (const DisplayBox& b : g.list().boxes())
+        built.push_back(b.rect);
+    EXPECT_EQ(placed, built);
+}
+
 TEST(GridView, columnsWidenForNestedBlocksDeepestFirst)
 {
     Grid g(R"([{"o":{"wide":[{"a":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx","b":1},{"a":"y","b":2}]}},{"o":1}])");
