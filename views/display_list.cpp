@@ -20,6 +20,7 @@ void DisplayList::clearBoxes()
     m_locatedNodes.clear();
     m_locatedValid = m_locatedNodesValid = false;
     m_width = m_height = 0;
+    m_bandTop = 0;
 }
 
 const std::string& DisplayList::keyOf(const DisplayBox& box) const
@@ -28,18 +29,20 @@ const std::string& DisplayList::keyOf(const DisplayBox& box) const
     return box.key >= 0 ? m_keys[std::size_t(box.key)] : none;
 }
 
-void DisplayList::finish(int width, int height)
+void DisplayList::finish(int width, int height, int bandTop, int bandBottom)
 {
     m_locatedValid = m_locatedNodesValid = false;
     m_width = width;
     m_height = height;
-    m_bands.assign(std::size_t(std::max(1, height / kBand + 1)), {});
+    m_bandTop = bandTop;
+    const int span = (bandBottom < 0 ? height : bandBottom) - bandTop;
+    m_bands.assign(std::size_t(std::max(1, span / kBand + 1)), {});
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
         const QRect& r = m_boxes[i].rect;
         if (r.isEmpty())
             continue;
-        int first = std::max(0, r.top() / kBand);
-        int last = std::min(int(m_bands.size()) - 1, r.bottom() / kBand);
+        int first = std::max(0, (r.top() - bandTop) / kBand);
+        int last = std::min(int(m_bands.size()) - 1, (r.bottom() - bandTop) / kBand);
         for (int b = first; b <= last; ++b)
             m_bands[std::size_t(b)].push_back(std::uint32_t(i));
     }
@@ -48,10 +51,10 @@ void DisplayList::finish(int width, int height)
 std::vector<std::uint32_t> DisplayList::boxesIn(const QRect& area) const
 {
     std::vector<std::uint32_t> out;
-    if (m_bands.empty() || area.isEmpty())
+    if (m_bands.empty() || area.isEmpty() || area.bottom() < m_bandTop)
         return out;
-    int first = std::max(0, area.top() / kBand);
-    int last = std::min(int(m_bands.size()) - 1, area.bottom() / kBand);
+    int first = std::max(0, (area.top() - m_bandTop) / kBand);
+    int last = std::min(int(m_bands.size()) - 1, (area.bottom() - m_bandTop) / kBand);
     for (int b = first; b <= last; ++b) {
         for (std::uint32_t i : m_bands[std::size_t(b)]) {
             if (m_boxes[i].rect.intersects(area))
@@ -65,9 +68,9 @@ std::vector<std::uint32_t> DisplayList::boxesIn(const QRect& area) const
 
 int DisplayList::hitTest(const QPoint& point) const
 {
-    if (m_bands.empty() || point.y() < 0)
+    if (m_bands.empty() || point.y() < m_bandTop)
         return -1;
-    int band = point.y() / kBand;
+    int band = (point.y() - m_bandTop) / kBand;
     if (band >= int(m_bands.size()))
         return -1;
     const auto& list = m_bands[std::size_t(band)];

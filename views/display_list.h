@@ -96,8 +96,10 @@ public:
         m_boxes.push_back(std::move(box));
         return m_boxes.size() - 1;
     }
-    // Builds the vertical index; call after the last add and after any move.
-    void finish(int width, int height);
+    // Builds the vertical index; call after the last add and after any move. The content is
+    // `width` x `height`; the boxes lie between `bandTop` and `bandBottom` (-1: the height), and
+    // only that stretch is indexed, so a list of the visible rows of a tall view stays small.
+    void finish(int width, int height, int bandTop = 0, int bandBottom = -1);
 
     const std::vector<DisplayBox>& boxes() const { return m_boxes; }
     std::vector<DisplayBox>& boxes() { return m_boxes; }
@@ -139,6 +141,7 @@ private:
     std::vector<std::string> m_keys;
     std::vector<NodeId> m_keyNodes; // beside m_keys
     std::vector<std::vector<std::uint32_t>> m_bands;
+    int m_bandTop = 0; // content y of the first band
     // Path key -> box, built by the first locate() after the list changed; views into m_keys.
     mutable std::unordered_map<std::string_view, int> m_located;
     mutable bool m_locatedValid = false;

@@ -122,6 +122,11 @@ bool GridBuilder::relayoutTable(DisplayList& list, NodeId table, int viewportWid
     return m->relayoutTable(list, table, viewportWidth);
 }
 
+bool GridBuilder::current() const
+{
+    return m->revision == m->store.revision();
+}
+
 std::uint64_t GridBuilder::measuredNodes() const
 {
     return m->measured;
@@ -132,6 +137,7 @@ void GridBuilder::Impl::buildList(DisplayList& out, int viewportWidth)
     out.clear();
     list = &out;
     nodes.clear();
+    revision = store.revision();
     NodeId root = store.root();
     std::int32_t rootKey = out.addKey("[]", root);
     if (!store.isContainer(root) || !isExpanded(state, root)) {

@@ -69,6 +69,8 @@ public:
     // Measures the table `table` again after its column widths changed, with the blocks, grids
     // and tables around it (nothing else), then places; false when the table is not laid out.
     bool relayoutTable(DisplayList& list, NodeId table, int viewportWidth);
+    // False once the store changed after the build: the layout then holds old values.
+    bool current() const;
     // How many layout nodes were measured since the build (the build measures each once).
     std::uint64_t measuredNodes() const;
 

@@ -30,6 +30,7 @@ struct GridBuilder::Impl {
     DisplayList* list = nullptr;
     std::vector<LayoutNode> nodes;
     std::uint64_t measured = 0; // layout nodes measured
+    std::uint64_t revision = 0; // the store's at the build
 
     // The columns and shown row order of a table; small tables own theirs, large ones point
     // into the tab's table cache. Points into itself, so it is filled in place, never moved.

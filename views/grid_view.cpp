@@ -105,7 +105,7 @@ void GridView::buildList(DisplayList& list, int width)
 
 bool GridView::placeList(DisplayList& list, int width)
 {
-    if (!m_layout)
+    if (!m_layout || !m_layout->current())
         return false;
     m_layout->place(list, width);
     return true;
@@ -333,7 +333,7 @@ void GridView::mouseMoveEvent(QMouseEvent* event)
             // Only the dragged table and what lies around it are measured again.
             const NodeId table = m_drag->table;
             relayout([this, table](DisplayList& list, int viewportWidth) {
-                return m_layout && m_layout->relayoutTable(list, table, viewportWidth);
+                return m_layout && m_layout->current() && m_layout->relayoutTable(list, table, viewportWidth);
             });
         }
         return;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <climits>
 #include <ranges>
 
 namespace zendrel {
@@ -26,11 +27,44 @@ void PaintedView::render()
     positionsChanging();
     m_hoverBox = -1;
     m_list->clear();
-    buildList(*m_list, viewport()->width());
+    if (rowCount() > 0)
+        buildVisibleRows();
+    else
+        buildList(*m_list, viewport()->width());
     ++m_builds;
     m_builtWidth = viewport()->width();
     updateScrollBars();
     viewport()->update();
+}
+
+void PaintedView::buildVisibleRows()
+{
+    const int height = std::max(1, rowHeight());
+    const std::size_t count = rowCount();
+    // Scroll positions are ints: a taller content is cut off at their limit.
+    const int total = int(std::min<long long>((long long)count * height, INT_MAX / 2));
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, std::max(0, total - viewport()->height()));
+    // The rows of the viewport and a page either side, so a short scroll needs no build.
+    const std::size_t page = std::size_t(viewport()->height() / height + 1);
+    const std::size_t top = std::size_t(v->value() / height);
+    m_firstRow = top > page ? top - page : 0;
+    m_endRow = std::min(count, top + 2 * page + 1);
+    m_list->clear();
+    buildRows(*m_list, m_firstRow, m_endRow, viewport()->width());
+    int width = viewport()->width();
+    for (const DisplayBox& box : m_list->boxes())
+        width = std::max(width, box.rect.right() + 1);
+    m_list->finish(width, total, int(m_firstRow) * height, int(m_endRow) * height);
+}
+
+bool PaintedView::visibleRowsBuilt() const
+{
+    const int height = std::max(1, rowHeight());
+    const int top = verticalScrollBar()->value();
+    const std::size_t first = std::size_t(top / height);
+    const std::size_t end = std::min(rowCount(), std::size_t((top + viewport()->height()) / height + 1));
+    return first >= m_firstRow && end <= m_endRow;
 }
 
 void PaintedView::relayout()
@@ -124,6 +158,13 @@ void PaintedView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    if (rowCount() > 0 && !visibleRowsBuilt()) {
+        // A taller viewport shows rows not built yet.
+        m_hoverBox = -1;
+        buildVisibleRows();
+        ++m_builds;
+        updateScrollBars();
+    }
     if (!layoutFollowsWidth() || m_relayoutPending || viewport()->width() == m_builtWidth)
         return;
     // Resizing sends many events: place once, after they settle.
@@ -138,6 +179,12 @@ void PaintedView::resizeEvent(QResizeEvent* event)
 void PaintedView::scrollContentsBy(int, int)
 {
     positionsChanging();
+    if (rowCount() > 0 && !visibleRowsBuilt()) {
+        m_hoverBox = -1;
+        buildVisibleRows();
+        ++m_builds;
+        updateScrollBars();
+    }
     viewport()->update();
 }
 

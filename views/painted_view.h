@@ -3,7 +3,9 @@
 // that draws a display list. The base owns the list, the scroll bars, painting of the boxes in
 // the viewport, hit testing, the hovered box, tooltips and locating a value's box; a view
 // supplies how its list is built (buildList) and painted (paintList), and reacts to the
-// pointer through the virtual hooks.
+// pointer through the virtual hooks. A view whose rows all have one height can instead answer
+// rowCount and rowHeight and build only the rows near the viewport (buildRows): the list then
+// holds boxes for those rows alone, whatever the number of rows.
 
 #include "views/display_list.h"
 
@@ -46,6 +48,12 @@ public:
 protected:
     // Fills `list` (cleared) for a viewport `width` pixels wide, and finishes it.
     virtual void buildList(DisplayList& list, int width) = 0;
+    // Row-index mode: the number of rows (0 leaves the mode off) and their one height in pixels.
+    virtual std::size_t rowCount() const { return 0; }
+    virtual int rowHeight() const { return 20; }
+    // Adds the boxes of rows [first, end) to `list` (cleared), row r at y = r * rowHeight();
+    // the base finishes the list. Called again whenever scrolling leaves the rows built.
+    virtual void buildRows(DisplayList&, std::size_t /*first*/, std::size_t /*end*/, int /*width*/) {}
     // Paints the boxes of `list` that meet `area` (content coordinates); `hoveredBox` is -1 or
     // the box under the pointer.
     virtual void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) = 0;
@@ -81,12 +89,16 @@ protected:
 private:
     void updateScrollBars();
     void centreRect(const QRect& rect);
+    // Row-index mode: builds the rows around the viewport; whether the viewport's rows are built.
+    void buildVisibleRows();
+    bool visibleRowsBuilt() const;
 
     std::unique_ptr<DisplayList> m_list;
     int m_hoverBox = -1;
     int m_builtWidth = -1;
     std::uint64_t m_builds = 0;
     std::uint64_t m_places = 0;
+    std::size_t m_firstRow = 0, m_endRow = 0; // row-index mode: the rows built
     bool m_relayoutPending = false;
 };
 

@@ -317,6 +317,14 @@ TEST(GridView, aResizePlacesAgainAndAGripDragMeasuresOnlyItsTable)
     for (const DisplayBox& b : g.list().boxes())
         built.push_back(b.rect);
     EXPECT_EQ(placed, built);
+
+    // After an edit the measured layout holds an old value: a resize builds instead.
+    ASSERT_FALSE(g.store.setValueAt({PathSegment::ofKey("s")}, Scalar::fromString("edited")).has_value());
+    const std::uint64_t rebuilt = g.view.buildCount();
+    g.view.resize(1300, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(g.view.buildCount(), rebuilt + 1);
+    EXPECT_EQ(g.first(BoxKind::ValueCell, R"(["s"])")->text, QStringLiteral("edited"));
 }
 
 TEST(GridView, columnsWidenForNestedBlocksDeepestFirst)

@@ -1,11 +1,13 @@
 // Tests of the painted-view base on the offscreen platform, through a view of plain rows: it
 // builds once per settled resize, finds a value's box again after every rebuild, and tracks
 // the box under the pointer for its painter.
+#include "core/read_document.h"
 #include "views/painted_view.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,96 @@ TEST(PaintedView, theBoxUnderThePointerReachesThePainter)
     EXPECT_EQ(image.pixelColor(10, 5), QColor(Qt::white));
     view.render(); // positions change: nothing is hovered until the pointer moves again
     EXPECT_EQ(view.hoveredBox(), -1);
+}
+
+// Row-index mode over a real document: one 20-pixel row per element of the root array, painted
+// in a colour made from the element's number, so the pixels tell which row is drawn.
+class DocumentRowsView : public PaintedView {
+public:
+    explicit DocumentRowsView(const DocumentStore& store) : m_store(store) {}
+    std::size_t rowsBuilt = 0;
+
+    static QColor colourOf(double value)
+    {
+        const auto v = static_cast<unsigned long>(value);
+        return QColor(int(v % 251), int(v / 251 % 241), int(v / 251 / 241 % 239));
+    }
+
+    using PaintedView::hoveredBox;
+
+protected:
+    void buildList(DisplayList& list, int width) override { list.finish(width, 0); }
+    std::size_t rowCount() const override { return m_store.size(m_store.root()); }
+    int rowHeight() const override { return 20; }
+    void buildRows(DisplayList& list, std::size_t first, std::size_t end, int width) override
+    {
+        rowsBuilt = end - first;
+        for (std::size_t r = first; r < end; ++r) {
+            const NodeId node = m_store.child(m_store.root(), r);
+            DisplayBox box;
+            box.kind = BoxKind::ValueCell;
+            box.rect = QRect(0, int(r) * 20, width, 20);
+            box.key = list.addKey("[" + std::to_string(r) + "]", node);
+            list.add(std::move(box));
+        }
+    }
+    void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) override
+    {
+        for (std::uint32_t i : list.boxesIn(area)) {
+            const DisplayBox& box = list.boxes()[i];
+            painter.fillRect(box.rect, int(i) == hoveredBox ? QColor(Qt::red) : colourOf(m_store.number(*list.nodeOf(box))));
+        }
+    }
+
+private:
+    const DocumentStore& m_store;
+};
+
+TEST(PaintedView, aMillionUniformRowsBuildBoxesOnlyNearTheViewport)
+{
+    constexpr std::size_t kRows = 1000000;
+    std::string json = "[";
+    for (std::size_t i = 0; i < kRows; ++i)
+        json += (i ? "," : "") + std::to_string(i);
+    json += "]";
+    ReadResult result = readDocument("rows.json", std::string_view(json));
+    ASSERT_TRUE(result.store.has_value());
+    const DocumentStore store = std::move(*result.store);
+
+    DocumentRowsView view(store);
+    view.resize(400, 300);
+    view.show();
+    view.render();
+    QApplication::processEvents(); // the scroll bar takes its room: the rows are built again
+    // The viewport holds 15 rows; a page is built on either side.
+    EXPECT_LE(view.displayList().boxes().size(), 64u);
+    EXPECT_EQ(view.displayList().height(), int(kRows) * 20);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), int(kRows) * 20 - view.viewport()->height());
+
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    EXPECT_LE(view.displayList().boxes().size(), 64u);
+    const QImage image = view.viewport()->grab().toImage();
+    const int bottom = view.viewport()->height() - 5;
+    EXPECT_EQ(image.pixelColor(10, bottom), DocumentRowsView::colourOf(double(kRows - 1)));
+    EXPECT_EQ(image.pixelColor(10, bottom - 20), DocumentRowsView::colourOf(double(kRows - 2)));
+
+    // Hit testing and hover in content coordinates, far down the rows.
+    const QPoint content = QPoint(10, bottom) + QPoint(0, view.verticalScrollBar()->value());
+    const int hit = view.displayList().hitTest(content);
+    ASSERT_GE(hit, 0);
+    EXPECT_EQ(view.displayList().nodeOf(view.displayList().boxes()[std::size_t(hit)]),
+              store.child(store.root(), kRows - 1));
+    QTest::mouseMove(view.viewport(), QPoint(10, bottom));
+    EXPECT_EQ(view.hoveredBox(), hit);
+    EXPECT_EQ(view.viewport()->grab().toImage().pixelColor(10, bottom), QColor(Qt::red));
+
+    // A short scroll stays inside the rows built; a jump builds the rows it lands on.
+    const std::uint64_t builds = view.buildCount();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() - 40);
+    EXPECT_EQ(view.buildCount(), builds);
+    view.verticalScrollBar()->setValue(500000 * 20);
+    EXPECT_EQ(view.buildCount(), builds + 1);
+    EXPECT_EQ(view.viewport()->grab().toImage().pixelColor(10, 5), DocumentRowsView::colourOf(500000));
 }
 
 } // namespace
