@@ -126,6 +126,16 @@ RowOrder visibleRowOrder(ViewState& state, const DocumentStore& store, NodeId ar
     return orderForDisplay(state, store, array, inMatch, columns, true);
 }
 
+std::size_t shownRowCount(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch)
+{
+    // The order does not change how many rows show; only the filters do.
+    const auto filters = state.colFilters.find(array);
+    const bool columnFilters = filters != state.colFilters.end() && !filters->second.empty();
+    if (!columnFilters && !filterRecordHidesRows(state, array, inMatch))
+        return store.size(array);
+    return profiledRows(state, store, array, inMatch).size();
+}
+
 RowOrder profiledRows(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch)
 {
     return orderForDisplay(state, store, array, inMatch, unionColumns(store, array), false);
@@ -313,29 +323,46 @@ std::size_t fullExpansion(const DocumentStore& store, const Path& path, ViewStat
     state.expanded.reserve(store.valueCount());
     // The filter decides which rows of a large table show, and so how many chunks it has.
     const bool filtered = state.filter != nullptr;
-    struct Item { NodeId node; bool inMatch; std::size_t depth; };
-    std::vector<Item> stack{{*value, filtered && withinMatch(state, store, path), 0}};
+    // Depth first with one frame per open container, so the stack stays as deep as the document
+    // and never holds the millions of children of a long array.
+    struct Frame {
+        NodeId node;
+        std::uint32_t next = 0; // the next child to read
+        std::uint32_t depth = 0;
+        bool inMatch = false;
+        bool allObjects = true; // every child read so far is an object (a table candidate)
+    };
+    std::vector<Frame> stack{{*value, 0, 0, filtered && withinMatch(state, store, path)}};
     std::size_t work = 0;
     while (!stack.empty()) {
-        auto [node, inMatch, depth] = stack.back();
+        Frame& f = stack.back();
+        const std::size_t n = store.size(f.node);
+        if (f.depth < kFullExpansionDepth && f.next < n) {
+            const NodeId c = store.child(f.node, f.next++);
+            f.allObjects = f.allObjects && store.kind(c) == ValueKind::Object;
+            if (progress && (++work & 0xFFF) == 0)
+                progress();
+            if (store.isContainer(c)) {
+                const bool inMatch = f.inMatch || (filtered && state.filter->isMatch(c));
+                stack.push_back({c, 0, f.depth + 1, inMatch}); // f is not used after this
+            }
+            continue;
+        }
+        const Frame done = f;
         stack.pop_back();
-        std::size_t n = store.size(node);
         if (n > kChunkSize) {
-            std::size_t shown = shownAsTable(state, store, node) ? visibleRowOrder(state, store, node, inMatch).size()
-                                                                 : (filtered ? 0 : n);
+            // A table candidate is learnt on the way through the children, not in a pass of its own.
+            const bool childrenRead = done.depth < kFullExpansionDepth;
+            const bool table = childrenRead ? store.kind(done.node) == ValueKind::Array && done.allObjects
+                                                  && ((n >= 2) != state.tableOff.contains(done.node))
+                                            : shownAsTable(state, store, done.node);
+            std::size_t shown = table ? shownRowCount(state, store, done.node, done.inMatch) : (filtered ? 0 : n);
             for (std::size_t start = 0; shown > kChunkSize && start < shown; start += kChunkSize) {
-                if (!state.expandedChunks.contains(node, start))
+                if (!state.expandedChunks.contains(done.node, start))
                     ++closed;
             }
         }
-        for (std::size_t i = 0; depth < kFullExpansionDepth && i < n; ++i) {
-            NodeId c = store.child(node, i);
-            if (store.isContainer(c))
-                stack.push_back({c, inMatch || (filtered && state.filter->isMatch(c)), depth + 1});
-            if (progress && (++work & 0xFFFF) == 0)
-                progress();
-        }
-        state.expanded.insert(node);
+        state.expanded.insert(done.node);
     }
     return closed;
 }

@@ -38,6 +38,9 @@ RowOrder visibleRowOrder(ViewState& state, const DocumentStore& store, NodeId ar
                          const std::vector<std::string>& columns);
 // The visible row order without the sort: the rows a column profile covers.
 RowOrder profiledRows(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch);
+// How many rows the grid shows (the size of visibleRowOrder), without sorting them and without
+// reading the rows at all when no filter hides any.
+std::size_t shownRowCount(ViewState& state, const DocumentStore& store, NodeId array, bool inMatch);
 // True when the search or query filter keeps only some rows of the table.
 bool filterRecordHidesRows(const ViewState& state, NodeId array, bool inMatch);
 // Drops from `order` the rows the search or query filter hides.
@@ -70,7 +73,7 @@ void budgetedExpansion(const DocumentStore& store, NodeId value, ViewState& stat
 // The number of values below `value`, or a number just above `limit` once it is passed.
 std::size_t descendantCount(const DocumentStore& store, NodeId value, std::size_t limit);
 // Expands every container at or below the value at `path`; returns how many chunks stay closed.
-// `progress`, when set, is called every few milliseconds' worth of work.
+// `progress`, when set, is called every 4,096 items of work (a container or a child read).
 std::size_t fullExpansion(const DocumentStore& store, const Path& path, ViewState& state,
                           const std::function<void()>& progress = {});
 // The text of the "Expand all?" question: "This will create more than 200,000 rows and may be slow."

@@ -21,8 +21,9 @@ namespace zendrel {
 
 namespace {
 
-// While a long step runs on this thread, the window is painted at least this often.
-constexpr qint64 kRepaintMs = 80;
+// While a long step runs on this thread, the window is painted about this often: well inside
+// 100 ms, leaving room for the work between two looks at the clock and for the paint itself.
+constexpr qint64 kRepaintMs = 50;
 
 bool isHeadPart(BoxKind kind)
 {

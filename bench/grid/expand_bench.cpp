@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 using namespace zendrel;
 
@@ -39,23 +41,33 @@ double cpuMs()
 // Records the longest gap between two paints of any widget while armed.
 class PaintWatch : public QObject {
 public:
-    void arm() { m_clock.start(); m_longest = 0; m_paints = 0; m_armed = true; }
-    void disarm() { m_longest = std::max(m_longest, m_clock.elapsed()); m_armed = false; }
+    void arm() { m_clock.start(); m_since.start(); m_longest = 0; m_paints = 0; m_longGaps.clear(); m_armed = true; }
+    void disarm() { note(m_clock.elapsed()); m_armed = false; }
     qint64 longest() const { return m_longest; }
     int paints() const { return m_paints; }
+    // Gaps over 60 ms as (end of the gap since arming, length), to tell which step they hold.
+    const std::vector<std::pair<qint64, qint64>>& longGaps() const { return m_longGaps; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (m_armed && event->type() == QEvent::Paint) {
-            m_longest = std::max(m_longest, m_clock.restart());
+            note(m_clock.restart());
             ++m_paints;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void note(qint64 gap)
+    {
+        m_longest = std::max(m_longest, gap);
+        if (gap > 60)
+            m_longGaps.emplace_back(m_since.elapsed(), gap);
+    }
     QElapsedTimer m_clock;
+    QElapsedTimer m_since;
+    std::vector<std::pair<qint64, qint64>> m_longGaps;
     qint64 m_longest = 0;
     int m_paints = 0;
     bool m_armed = false;
@@ -107,6 +119,8 @@ int main(int argc, char** argv)
                 "without a paint %lld ms (%d paints)\n",
                 expandAll, expandAllCpu, render, renderCpu, boxes, expandAll / yardstick,
                 static_cast<long long>(watch.longest()), watch.paints());
+    for (const auto& [at, gap] : watch.longGaps())
+        std::printf("  a gap of %lld ms ending at %lld ms\n", static_cast<long long>(gap), static_cast<long long>(at));
     const std::size_t stateBytes = tab.view.expanded.memoryBytes() + tab.view.expandedChunks.size() * 16;
     std::printf("View state after Expand all: %zu containers expanded, %.2f MB, %.2f %% of the file\n",
                 tab.view.expanded.size(), double(stateBytes) / 1e6, 100.0 * double(stateBytes) / double(text.size()));

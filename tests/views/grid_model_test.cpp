@@ -286,6 +286,24 @@ TEST(GridModel, fullExpansionCountsClosedChunks)
     EXPECT_EQ(fullExpansion(store, {}, state), 2u);
     state.filter = filterFromKeys(store, {"[0]"}, {"[]"}, false); // only one visible row: no chunks
     EXPECT_EQ(fullExpansion(store, {}, state), 0u);
+
+    // Chunks count the rows shown: column filters hide some, a sort changes nothing, and a table
+    // switched off or an array that is not a table shows every element.
+    ViewState filtered;
+    for (int i = 0; i < 1499; ++i)
+        filtered.colFilters[store.root()]["id"].insert("n:" + std::to_string(i));
+    EXPECT_EQ(fullExpansion(store, {}, filtered), 2u); // 1,001 rows
+    ViewState sorted;
+    sorted.sort[store.root()] = SortRecord{"id", SortDir::Desc};
+    EXPECT_EQ(fullExpansion(store, {}, sorted), 3u);
+    ViewState off;
+    off.tableOff.insert(store.root());
+    EXPECT_EQ(fullExpansion(store, {}, off), 3u);
+    DocumentStore mixed = parse(rowsJson(2500).insert(1, "1,"));
+    ViewState notTable;
+    EXPECT_EQ(fullExpansion(mixed, {}, notTable), 3u);
+    EXPECT_EQ(shownRowCount(filtered, store, store.root(), false), 1001u);
+    EXPECT_EQ(shownRowCount(sorted, store, store.root(), false), 2500u);
 }
 
 TEST(GridModel, walksSurviveDeepNesting)
