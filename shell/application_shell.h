@@ -185,6 +185,9 @@ private:
     void replaceErrorTab(int index, std::unique_ptr<DocumentTab> tab);
     // Hands the results and current match and problem of the tab's record to its views.
     void markTab(DocumentTab& tab);
+    // Looks the tab up again by id; when it is still open, `keep` stores a result in its record
+    // and its views are marked again.
+    bool deliverTo(TabId id, const std::function<void(DocumentTab&)>& keep);
     void setBarsOpen(bool search, bool query);
     QWidget* barWidget(ShellBar which) const;
     // Calls f(feature) for every registered feature; a feature may remove itself meanwhile.

@@ -302,24 +302,28 @@ bool ApplicationShell::confirmDiscard()
 
 bool ApplicationShell::deliverMatches(TabId id, MatchSetPtr matches)
 {
-    DocumentTab* tab = tabById(id);
-    if (!tab || !tab->hasDocument())
-        return false;
-    tab->matches = std::move(matches);
-    tab->currentMatch = -1;
-    tab->currentMatchPk.reset();
-    markTab(*tab);
-    return true;
+    return deliverTo(id, [&](DocumentTab& tab) {
+        tab.matches = std::move(matches);
+        tab.currentMatch = -1;
+        tab.currentMatchPk.reset();
+    });
 }
 
 bool ApplicationShell::deliverValidation(TabId id, ValidationResultPtr result)
 {
+    return deliverTo(id, [&](DocumentTab& tab) {
+        tab.validation = std::move(result);
+        tab.currentDiagnostic = -1;
+        tab.currentDiagnosticPk.reset();
+    });
+}
+
+bool ApplicationShell::deliverTo(TabId id, const std::function<void(DocumentTab&)>& keep)
+{
     DocumentTab* tab = tabById(id);
     if (!tab || !tab->hasDocument())
         return false;
-    tab->validation = std::move(result);
-    tab->currentDiagnostic = -1;
-    tab->currentDiagnosticPk.reset();
+    keep(*tab);
     markTab(*tab);
     return true;
 }

@@ -90,18 +90,24 @@ bool standsForValue(const DisplayBox& b)
             || b.kind == BoxKind::PreviewCell);
 }
 
+// Value key -> the first box that stands for that value.
+template <typename Map, typename KeyOf>
+void indexValueBoxes(const std::vector<DisplayBox>& boxes, Map& map, KeyOf keyOf)
+{
+    map.clear();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (standsForValue(boxes[i]))
+            map.emplace(keyOf(boxes[i].key), int(i)); // the first box wins
+    }
+}
+
 } // namespace
 
 int DisplayList::locate(const std::string& key) const
 {
     // Built at the first lookup after a render: stepping through matches locates once a step.
     if (!m_locatedValid) {
-        m_located.clear();
-        m_located.reserve(m_keys.size());
-        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-            if (standsForValue(m_boxes[i]))
-                m_located.emplace(m_keys[std::size_t(m_boxes[i].key)], int(i)); // the first box wins
-        }
+        indexValueBoxes(m_boxes, m_located, [this](std::int32_t k) { return std::string_view(m_keys[std::size_t(k)]); });
         m_locatedValid = true;
     }
     auto it = m_located.find(key);
@@ -111,12 +117,7 @@ int DisplayList::locate(const std::string& key) const
 int DisplayList::locate(NodeId node) const
 {
     if (!m_locatedNodesValid) {
-        m_locatedNodes.clear();
-        m_locatedNodes.reserve(m_keys.size());
-        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-            if (standsForValue(m_boxes[i]))
-                m_locatedNodes.emplace(m_keyNodes[std::size_t(m_boxes[i].key)], int(i)); // the first box wins
-        }
+        indexValueBoxes(m_boxes, m_locatedNodes, [this](std::int32_t k) { return m_keyNodes[std::size_t(k)]; });
         m_locatedNodesValid = true;
     }
     auto it = m_locatedNodes.find(node);

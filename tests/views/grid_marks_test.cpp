@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zendrel {
@@ -55,16 +56,27 @@ QColor markColour(Mark mark, const ViewPalette& palette)
     return {};
 }
 
-class GridMarks : public ::testing::TestWithParam<bool> {};
+// Every case runs in both themes over kDocument.
+class GridMarks : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ReadResult result = readDocument("t.json", std::string_view(kDocument));
+        ASSERT_TRUE(result.store.has_value());
+        m_store.emplace(std::move(*result.store));
+    }
+    bool dark() const { return GetParam(); }
+    const ViewPalette& palette() const { return dark() ? ViewPalette::dark() : ViewPalette::light(); }
+
+    std::optional<DocumentStore> m_store;
+};
 
 TEST_P(GridMarks, markEdgesAreNotPaintedOverByTheElementsOwnParts)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const bool dark = GetParam();
-    const ViewPalette& palette = dark ? ViewPalette::dark() : ViewPalette::light();
-    ReadResult result = readDocument("t.json", std::string_view(kDocument));
-    ASSERT_TRUE(result.store.has_value());
-    DocumentStore store = std::move(*result.store);
+    const bool dark = this->dark();
+    const ViewPalette& palette = this->palette();
+    DocumentStore& store = *m_store;
 
     const MarkCase elements[] = {
         {"object block", BoxKind::Block, R"(["obj"])"},
@@ -113,12 +125,9 @@ TEST_P(GridMarks, markEdgesAreNotPaintedOverByTheElementsOwnParts)
 // marks from the shared sets; the display list is built again only to reveal a hidden value.
 TEST_P(GridMarks, marksStepsAndSelectionRepaintWithoutBuilding)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const bool dark = GetParam();
-    const ViewPalette& palette = dark ? ViewPalette::dark() : ViewPalette::light();
-    ReadResult result = readDocument("t.json", std::string_view(kDocument));
-    ASSERT_TRUE(result.store.has_value());
-    DocumentStore store = std::move(*result.store);
+    const bool dark = this->dark();
+    const ViewPalette& palette = this->palette();
+    DocumentStore& store = *m_store;
     GridTabState tab;
     budgetedExpansion(store, store.root(), tab.view);
     tab.view.expanded.erase(test_keys::idOf(store, R"(["arr",1])"));
