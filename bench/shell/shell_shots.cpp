@@ -249,6 +249,21 @@ int main(int argc, char** argv)
         tab->journal->commit({PathSegment::ofKey("orders"), PathSegment::ofIndex(0), PathSegment::ofKey("total")}, "5");
         s.shell().updateCommands();
         s.shot("dirty-toolbar");
+        // Saving onto a file nobody may write asks first.
+        QFile::setPermissions(numbers, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        s.shell().save();
+        auto readOnlyQuestion = [&s]() -> ConfirmDialog* {
+            for (ConfirmDialog* q : s.window().findChildren<ConfirmDialog*>())
+                if (q->isVisible() && q->findChild<QLabel*>("dialogTitle")->text() == "File is read-only")
+                    return q;
+            return nullptr;
+        };
+        waitFor([&] { return readOnlyQuestion() != nullptr; }, 20000);
+        s.shot("read-only-dialog");
+        if (ConfirmDialog* q = readOnlyQuestion())
+            q->cancelButton()->click();
+        settle();
+        QFile::setPermissions(numbers, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         tab->grid.statusInfo = "Expanded all containers. 12 chunks remain collapsed to keep rendering responsive.";
         s.shell().updateCommands();
         s.window().resize(900, 700);
