@@ -1,6 +1,7 @@
 // zendrel-cli: the document engine on the command line, for scripts and for checking the engine
 // without a window.
 #include "cli/cli_commands.h"
+#include "cli/program_console.h"
 #include "cli/verb_help.h"
 
 namespace {
@@ -24,5 +25,6 @@ constexpr const zendrel::cli::Verb* kVerbs[] = {
 
 int main(int argc, char** argv)
 {
-    return zendrel::cli::runCommandLine(kVerbs, argc, argv);
+    zendrel::cli::ProgramConsole console(argc, argv);
+    return zendrel::cli::runCommandLine(kVerbs, console.argumentCount(), console.arguments());
 }

@@ -14,6 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <cwchar>
+#include <functional>
+
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -24,12 +30,13 @@
 #include <unistd.h>
 
 extern char** environ;
+#endif
 
 namespace zendrel::testing {
 
 struct CliRun {
     int status = -1;    // the exit status; -1 when the process ended by a signal
-    int signal = 0;     // the signal that ended it, 0 when it exited
+    int signal = 0;     // the signal that ended it, 0 when it exited (always 0 on Windows)
     std::string out;
     std::string err;
 };
@@ -42,13 +49,29 @@ inline std::string slurpFile(const std::filesystem::path& p)
     return s.str();
 }
 
+inline unsigned long currentProcessId()
+{
+#ifdef _WIN32
+    return ::GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// Standard input of a run that reads nothing.
+#ifdef _WIN32
+inline const std::string kNoInput = "NUL";
+#else
+inline const std::string kNoInput = "/dev/null";
+#endif
+
 // A fresh temporary folder for one test, named after it and removed afterwards.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& prefix)
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = prefix + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name();
+        std::string name = prefix + std::to_string(currentProcessId()) + "-" + test->test_suite_name() + "-" + test->name();
         for (char& c : name) c = (c == '/') ? '_' : c;
         m_path = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(m_path);
@@ -70,6 +93,15 @@ private:
     std::filesystem::path m_path;
 };
 
+struct PipeOptions {
+    std::string input; // written to standard input through a pipe, which is then closed
+    // Close the reading end of standard output once this many bytes arrived (a reader such as
+    // `head -c N` that stops early).
+    std::optional<std::size_t> closeOutputAfter;
+};
+
+#ifndef _WIN32
+
 // This process's environment with the variables of `changes` ("NAME=value") set or replaced.
 inline std::vector<std::string> environmentWith(const std::vector<std::string>& changes)
 {
@@ -89,7 +121,7 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
 // standard input read from `input` (a file, or /dev/null) and the variables of `environment`
 // ("NAME=value") set in its environment.
 inline CliRun runCli(std::vector<std::string> args, const std::filesystem::path& scratch,
-                     const std::string& input = "/dev/null", const std::vector<std::string>& environment = {})
+                     const std::string& input = kNoInput, const std::vector<std::string>& environment = {})
 {
     std::string cli = ZENDREL_CLI_PATH;
     std::vector<std::string> variables = environmentWith(environment);
@@ -206,13 +238,6 @@ inline CliRun runCliWith(std::vector<std::string> args, const std::filesystem::p
     return CliProcess(std::move(args), scratch, options, "with").finish();
 }
 
-struct PipeOptions {
-    std::string input; // written to standard input through a pipe, which is then closed
-    // Close the reading end of standard output once this many bytes arrived (a reader such as
-    // `head -c N` that stops early).
-    std::optional<std::size_t> closeOutputAfter;
-};
-
 // Runs `program args...` with pipes on all three standard streams: one thread feeds standard
 // input while this one reads standard output and standard error.
 inline CliRun runPiped(const std::string& program, std::vector<std::string> args, const PipeOptions& options)
@@ -288,6 +313,161 @@ inline CliRun runPiped(const std::string& program, std::vector<std::string> args
     writer.join();
     return run;
 }
+
+#else
+
+inline std::wstring wideFromUtf8(const std::string& text)
+{
+    if (text.empty()) return {};
+    int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+// Quotes one argument so that CommandLineToArgvW and the C runtime give it back unchanged.
+inline std::wstring quotedArgument(const std::wstring& argument)
+{
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled and the quote escaped; elsewhere they stand as they are.
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
+inline std::wstring commandLineOf(const std::string& program, const std::vector<std::string>& args)
+{
+    std::wstring commandLine = quotedArgument(wideFromUtf8(program));
+    for (const std::string& a : args) commandLine += L" " + quotedArgument(wideFromUtf8(a));
+    return commandLine;
+}
+
+inline HANDLE inheritableFile(const std::wstring& path, DWORD access, DWORD disposition)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// This process's environment block with the variables of `changes` ("NAME=value") set or replaced.
+inline std::wstring environmentBlockWith(const std::vector<std::string>& changes)
+{
+    std::vector<std::wstring> wideChanges;
+    for (const std::string& change : changes) wideChanges.push_back(wideFromUtf8(change));
+    std::wstring block;
+    wchar_t* current = ::GetEnvironmentStringsW();
+    for (const wchar_t* entry = current; *entry; entry += std::wcslen(entry) + 1) {
+        std::wstring text = entry;
+        bool replaced = false;
+        for (const std::wstring& change : wideChanges)
+            replaced = replaced || _wcsnicmp(text.c_str(), change.c_str(), change.find(L'=') + 1) == 0;
+        if (!replaced) block += text + L'\0';
+    }
+    ::FreeEnvironmentStringsW(current);
+    for (const std::wstring& change : wideChanges) block += change + L'\0';
+    block += L'\0';
+    return block;
+}
+
+// Starts `commandLine` with the given standard handles, waits for it and answers its exit status,
+// or -1 when it could not be started.
+inline int runProcess(std::wstring commandLine, HANDLE in, HANDLE out, HANDLE err, const wchar_t* folder,
+                      std::wstring* environment, const std::function<void()>& whileRunning = {})
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                    environment ? environment->data() : nullptr, folder, &startup, &process);
+    if (whileRunning) whileRunning();
+    if (!started) return -1;
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    int status = ::GetExitCodeProcess(process.hProcess, &code) ? static_cast<int>(code) : -1;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return status;
+}
+
+// Runs `zendrel-cli args...` in the folder `scratch`, with its output sent to files there,
+// standard input read from `input` (a file, or NUL) and the variables of `environment`
+// ("NAME=value") set in its environment.
+inline CliRun runCli(std::vector<std::string> args, const std::filesystem::path& scratch,
+                     const std::string& input = kNoInput, const std::vector<std::string>& environment = {})
+{
+    std::filesystem::path outFile = scratch / "cli.out", errFile = scratch / "cli.err";
+    HANDLE in = inheritableFile(wideFromUtf8(input), GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = inheritableFile(outFile.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritableFile(errFile.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
+    std::wstring block = environmentBlockWith(environment);
+    CliRun run;
+    run.status = runProcess(commandLineOf(ZENDREL_CLI_PATH, args), in, out, err, scratch.wstring().c_str(),
+                            environment.empty() ? nullptr : &block);
+    for (HANDLE h : {in, out, err})
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    run.out = slurpFile(outFile);
+    run.err = slurpFile(errFile);
+    std::filesystem::remove(outFile);
+    std::filesystem::remove(errFile);
+    return run;
+}
+
+// Runs `program args...` with pipes on all three standard streams: one thread feeds standard
+// input and one reads standard error while this one reads standard output (anonymous pipes of
+// Windows cannot be polled).
+inline CliRun runPiped(const std::string& program, std::vector<std::string> args, const PipeOptions& options)
+{
+    CliRun run;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE in[2], out[2], err[2]; // reading end, writing end
+    if (!::CreatePipe(&in[0], &in[1], &inherit, 0) || !::CreatePipe(&out[0], &out[1], &inherit, 0)
+        || !::CreatePipe(&err[0], &err[1], &inherit, 0))
+        return run;
+    // The child inherits only its own ends.
+    for (HANDLE own : {in[1], out[0], err[0]}) ::SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
+
+    std::thread writer, errorReader;
+    auto readAll = [](HANDLE h, std::string& text, std::optional<std::size_t> enough) {
+        char chunk[65536];
+        DWORD n = 0;
+        while (!(enough && text.size() >= *enough) && ::ReadFile(h, chunk, sizeof chunk, &n, nullptr) && n > 0)
+            text.append(chunk, n);
+        ::CloseHandle(h);
+    };
+    run.status = runProcess(commandLineOf(program, args), in[0], out[1], err[1], nullptr, nullptr, [&] {
+        for (HANDLE child : {in[0], out[1], err[1]}) ::CloseHandle(child);
+        writer = std::thread([h = in[1], &input = options.input] {
+            std::size_t done = 0;
+            DWORD n = 0;
+            while (done < input.size()
+                   && ::WriteFile(h, input.data() + done, static_cast<DWORD>(input.size() - done), &n, nullptr))
+                done += n;
+            ::CloseHandle(h); // a failed write: the reader closed, and what it read is all it wanted
+        });
+        errorReader = std::thread(readAll, err[0], std::ref(run.err), std::nullopt);
+        readAll(out[0], run.out, options.closeOutputAfter);
+    });
+    writer.join();
+    errorReader.join();
+    return run;
+}
+
+#endif
 
 inline CliRun runCliPiped(std::vector<std::string> args, const PipeOptions& options)
 {
