@@ -15,6 +15,9 @@ packages=(
   python3 python3-openpyxl
   strace
   fonts-wqy-microhei  # wide (CJK) characters, so tests and screenshots measure real glyphs
+  # The Windows build and its tests under Wine (scripts/test-windows.sh); googletest is built
+  # from its sources there. wine64 puts its loader in /usr/lib/wine, not on PATH.
+  g++-mingw-w64-x86-64-posix googletest wine64
 )
 
 missing=()
