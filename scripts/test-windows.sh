@@ -3,7 +3,7 @@
 # the credential store, zendrel-cli and their tests) with Debian's mingw-w64 toolchain into
 # build-windows/ (or $ZENDREL_WINDOWS_BUILD_DIR) and runs every test under Wine, in a Wine prefix
 # made fresh for this run and removed afterwards, without a display. The comparison of
-# zendrel-cli.exe with the Linux build uses $ZENDREL_BUILD_DIR/cli/zendrel-cli (built if missing).
+# zendrel-cli.exe with the Linux build uses $ZENDREL_BUILD_DIR/cli/zendrel-cli (brought up to date).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ -n "${ZENDREL_SKIP_SETUP:-}" ] || "$root/scripts/setup.sh"
@@ -13,10 +13,8 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
 start=$(date +%s)
-if [ ! -x "$native/cli/zendrel-cli" ]; then
-  [ -f "$native/CMakeCache.txt" ] || cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$native" --parallel "$(nproc)" --target zendrel-cli
-fi
+[ -f "$native/CMakeCache.txt" ] || cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$native" --parallel "$(nproc)" --target zendrel-cli
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZENDREL_BUILD_GUI=OFF \
   -DZENDREL_NATIVE_CLI="$native/cli/zendrel-cli" "$@" >/dev/null

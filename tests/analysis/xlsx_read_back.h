@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace zendrel::testing {
 
@@ -25,6 +27,7 @@ struct ReadBackCell {
 
 struct ReadBack {
     bool ok = false;
+    bool unavailable = false; // no reader can be started on this platform: the check is skipped
     std::string failure;
     std::vector<std::string> sheets;
     std::string dimension;
@@ -43,6 +46,7 @@ for name in sys.argv[1:]:
 print(json.dumps(books))
 )PY";
 
+#ifndef _WIN32
 // A python3 that can import openpyxl, or empty.
 inline std::string pythonWithOpenpyxl()
 {
@@ -64,11 +68,21 @@ inline std::string runCapturing(const std::string& command)
     }
     return out;
 }
+#endif
 
 // Reads every workbook in one run of the reader.
 inline std::vector<ReadBack> readBackXlsx(const std::vector<std::string>& workbooks)
 {
     std::vector<ReadBack> results(workbooks.size());
+#ifdef _WIN32
+    // The Windows tests run under Wine, which cannot start Linux's python3; the workbook bytes do
+    // not depend on the platform, and the Linux run reads the same bytes back.
+    for (ReadBack& r : results) {
+        r.unavailable = true;
+        r.failure = "reading a workbook back needs python3 with openpyxl, which the Windows build does not start";
+    }
+    return results;
+#else
     static const std::string python = pythonWithOpenpyxl();
     auto failAll = [&](const std::string& why) {
         for (ReadBack& r : results) r.failure = why;
@@ -112,6 +126,7 @@ inline std::vector<ReadBack> readBackXlsx(const std::vector<std::string>& workbo
         result.ok = true;
     }
     return results;
+#endif
 }
 
 inline ReadBack readBackXlsx(const std::string& workbook)
@@ -132,5 +147,9 @@ inline std::vector<std::vector<std::string>> readBackValues(const ReadBack& book
 
 } // namespace zendrel::testing
 
-// Fails the test when the workbook cannot be read back.
-#define ASSERT_READ_BACK(book) ASSERT_TRUE((book).ok) << (book).failure
+// Fails the test when the workbook cannot be read back, and skips it where no reader can run.
+#define ASSERT_READ_BACK(book)                                  \
+    do {                                                        \
+        if ((book).unavailable) GTEST_SKIP() << (book).failure; \
+        ASSERT_TRUE((book).ok) << (book).failure;               \
+    } while (false)

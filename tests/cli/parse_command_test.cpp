@@ -1,4 +1,5 @@
 #include "cli_folder.h"
+#include "support/os_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST_F(CliParse, FailuresHaveTheirMessagesAndExitStatuses)
         {{"parse", write("bad.json", "{\"a\":1,}")}, 1, "Parse error at line 1, column 8: PropertyNameExpected\n"},
         {{"parse", write("bad.jsonl", "{}\n\n{\"a\":")}, 1, "Parse error at line 3, column 6: ValueExpected\n"},
         {{"parse", write("latin1.json", "\"caf\xE9\"")}, 2, "file is not valid UTF-8\n"},
-        {{"parse", (m_dir / "missing.json").string()}, 2, "No such file or directory (os error 2)\n"},
+        {{"parse", (m_dir / "missing.json").string()}, 2, zendrel::testing::noSuchFileMessage() + "\n"},
     };
     for (const Case& c : cases) {
         auto r = run(c.args);

@@ -1,6 +1,7 @@
 // Tests of zendrel-cli table, flat and infer, run as a real process on files in a temporary folder.
 #include "analysis/xlsx_read_back.h"
 #include "cli_folder.h"
+#include "support/os_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -101,14 +102,14 @@ TEST_F(CliTables, FailuresHaveTheirMessagesAndExitStatuses)
          "zendrel-cli: The value at rows[0] is not a table: an array of one or more objects is needed\n"},
         {{"table", file, "[\"nothing\"]", "--format", "tsv"}, 1, "zendrel-cli: No value at nothing\n"},
         {{"table", bad, "[]", "--format", "csv"}, 1, "zendrel-cli: " + bad + ": Parse error at line 1, column 8: PropertyNameExpected\n"},
-        {{"table", missing, "[]", "--format", "csv"}, 2, "zendrel-cli: " + missing + ": No such file or directory (os error 2)\n"},
+        {{"table", missing, "[]", "--format", "csv"}, 2, "zendrel-cli: " + missing + ": " + zendrel::testing::noSuchFileMessage() + "\n"},
         {{"table", file, "[\"rows\"]", "--format", "csv", "--output", noFolder}, 2,
-         "zendrel-cli: " + noFolder + ": No such file or directory (os error 2)\n"},
+         "zendrel-cli: " + noFolder + ": " + zendrel::testing::noSuchFileMessage() + "\n"},
         {{"flat", bad, "--format", "tsv"}, 1, "zendrel-cli: " + bad + ": Parse error at line 1, column 8: PropertyNameExpected\n"},
-        {{"flat", missing, "--format", "tsv"}, 2, "zendrel-cli: " + missing + ": No such file or directory (os error 2)\n"},
+        {{"flat", missing, "--format", "tsv"}, 2, "zendrel-cli: " + missing + ": " + zendrel::testing::noSuchFileMessage() + "\n"},
         {{"infer", file, "[\"x\"]", "--ts"}, 1, "zendrel-cli: No value at x\n"},
         {{"infer", bad, "[]", "--schema"}, 1, "zendrel-cli: " + bad + ": Parse error at line 1, column 8: PropertyNameExpected\n"},
-        {{"infer", missing, "[]", "--ts"}, 2, "zendrel-cli: " + missing + ": No such file or directory (os error 2)\n"},
+        {{"infer", missing, "[]", "--ts"}, 2, "zendrel-cli: " + missing + ": " + zendrel::testing::noSuchFileMessage() + "\n"},
     };
     for (const Case& c : cases) {
         auto r = run(c.args);
