@@ -34,12 +34,13 @@ cleanup() {
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
+# One server for the whole run, started before the prefix is made: each test program then starts
+# in a fraction of a second. (Letting the set-up's server end and starting another left the first
+# program of the run hanging at its exit.)
+"$wineserver" -p
 "$wine" wineboot --init >/dev/null 2>&1
-"$wineserver" -w
 echo "wine prefix: $(( $(date +%s) - start )) s"
 
 start=$(date +%s)
-# The server stays up for the whole run, so each test program starts in a fraction of a second.
-"$wineserver" -p
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
 echo "windows tests under wine: $(( $(date +%s) - start )) s"
