@@ -1,0 +1,174 @@
+// The file commands on Windows: drive letters, the path rules, stamps in the 100 ns units of
+// FILETIME and the replacing rename.
+#include "host/document_files.h"
+
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace zendrel::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string utf8(const fs::path& path)
+{
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path widePath(const std::string& utf8Path) { return fs::path(std::u8string(utf8Path.begin(), utf8Path.end())); }
+
+class DocumentFilesWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH + 1];
+        ASSERT_GT(::GetTempPathW(MAX_PATH + 1, temp), 0u);
+        m_dir = fs::path(temp) / (L"zendrel-files-" + std::to_wstring(::GetCurrentProcessId()) + L"-"
+                                  + std::to_wstring(::GetTickCount64()));
+        ASSERT_TRUE(fs::create_directory(m_dir));
+    }
+    void TearDown() override
+    {
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+        fs::remove_all(m_dir);
+    }
+
+    // The UTF-8 path of `name` in the test folder, with backslashes and a drive letter.
+    std::string path(const std::string& name) const { return utf8(m_dir) + "\\" + name; }
+
+    static void writeFile(const std::string& file, const std::string& bytes)
+    {
+        std::ofstream(widePath(file), std::ios::binary) << bytes;
+    }
+    static std::string readFile(const std::string& file)
+    {
+        std::ifstream in(widePath(file), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    // Sets the last-write time to `ticks` of 100 ns since 1601-01-01 UTC.
+    static void setLastWrite(const std::string& file, std::uint64_t ticks)
+    {
+        HANDLE handle = ::CreateFileW(widePath(file).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        EXPECT_TRUE(::SetFileTime(handle, nullptr, nullptr, &time));
+        ::CloseHandle(handle);
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> all;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            all.push_back(utf8(entry.path().filename()));
+        return all;
+    }
+
+    fs::path m_dir;
+};
+
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+constexpr std::uint64_t kSeconds1601To1970 = 11'644'473'600;
+
+// A path with a drive letter opens whatever the case of its letters, with either separator.
+TEST_F(DocumentFilesWindowsTest, driveLetterPathsOpenInAnyCaseWithEitherSeparator)
+{
+    std::string folder = utf8(m_dir);
+    ASSERT_GE(folder.size(), 3u);
+    ASSERT_TRUE(std::isalpha(static_cast<unsigned char>(folder[0])) && folder[1] == ':' && folder[2] == '\\')
+        << folder;
+    writeFile(path("report.json"), "{\"rows\": []}\r\n");
+
+    std::string upper = path("REPORT.JSON");
+    FileResult<ReadInfo> read = readDoc(upper);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(std::string(read.value().text->view()), "{\"rows\": []}\r\n");
+    std::string forward = folder + "/report.json";
+    for (char& c : forward) c = c == '\\' ? '/' : c;
+    EXPECT_EQ(statDoc(forward).value().stamp, read.value().stamp);
+
+    FileResult<WriteInfo> written = writeDoc(upper, "{\"rows\": [1]}\r\n", read.value().stamp);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_TRUE(written.value().saved);
+    EXPECT_EQ(readFile(path("report.json")), "{\"rows\": [1]}\r\n");
+    EXPECT_EQ(names().size(), 1u);
+}
+
+// Relative to the current folder, to the current drive's folder or to the current drive's root:
+// none of them names one file for sure.
+TEST_F(DocumentFilesWindowsTest, pathsWithoutDriveOrShareAreRefused)
+{
+    const std::string notAbsolute(msgNotAbsolute);
+    for (const std::string& relative : {std::string("relative.json"), std::string("data\\x.json"),
+                                        std::string(".\\x.json"), std::string("C:relative.json"),
+                                        std::string("\\rooted.json"), std::string("/rooted.json")}) {
+        SCOPED_TRACE(relative);
+        EXPECT_EQ(statDoc(relative).error(), notAbsolute);
+        EXPECT_EQ(readDoc(relative).error(), notAbsolute);
+        EXPECT_EQ(writeDoc(relative, "[]", std::nullopt).error(), notAbsolute);
+    }
+}
+
+// FILETIME counts 100 ns: a stamp's nanoseconds are a multiple of 100 and keep every tick.
+TEST_F(DocumentFilesWindowsTest, stampsKeepEvery100NanosecondTick)
+{
+    std::string file = path("a.json");
+    writeFile(file, std::string(1234, ' '));
+    setLastWrite(file, (kSeconds1601To1970 + 1'700'000'000) * kTicksPerSecond + 1'234'567);
+    EXPECT_EQ(statDoc(file).value().stamp, "1234:1700000000:123456700");
+    setLastWrite(file, (kSeconds1601To1970 + 1'700'000'000) * kTicksPerSecond + 1'234'568);
+    FileResult<ReadInfo> read = readDoc(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.value().stamp, "1234:1700000000:123456800");
+
+    // A save of the earlier version now conflicts: one tick told them apart.
+    EXPECT_FALSE(writeDoc(file, "[]", "1234:1700000000:123456700").value().saved);
+    FileResult<WriteInfo> written = writeDoc(file, "[]", read.value().stamp);
+    ASSERT_TRUE(written) << written.error();
+    ASSERT_TRUE(written.value().stamp);
+    std::string nanos = written.value().stamp->substr(written.value().stamp->rfind(':') + 1);
+    EXPECT_EQ(std::stoul(nanos) % 100, 0u) << *written.value().stamp;
+
+    // Before 1970 there is no stamp, and saves are not refused.
+    setLastWrite(file, (kSeconds1601To1970 - 86'400) * kTicksPerSecond);
+    EXPECT_EQ(statDoc(file).value().stamp, std::nullopt);
+}
+
+// The new text goes to a temporary file beside the target, renamed over it; a folder in the
+// target's place is not replaced, and the temporary file keeps the text.
+TEST_F(DocumentFilesWindowsTest, temporaryFileIsRenamedOverTheTarget)
+{
+    std::string file = path("doc.json");
+    writeFile(file, "[1]");
+    FileResult<WriteInfo> written = writeDoc(file, "[2]", readDoc(file).value().stamp);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(readFile(file), "[2]");
+    EXPECT_EQ(written.value().stamp, statDoc(file).value().stamp);
+    EXPECT_EQ(names(), std::vector<std::string>{"doc.json"});
+
+    std::string folder = path("folder.json");
+    fs::create_directory(widePath(folder));
+    FileResult<WriteInfo> refused = writeDoc(folder, "[3]", std::nullopt);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find(" (os error "), std::string::npos) << refused.error();
+    std::vector<std::string> left;
+    for (const std::string& name : names()) {
+        if (name != "doc.json" && name != "folder.json") left.push_back(name);
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".folder.json.", 0), 0u);
+    EXPECT_EQ(readFile(path(left[0])), "[3]");
+}
+
+} // namespace
+} // namespace zendrel::files
