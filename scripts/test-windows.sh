@@ -9,8 +9,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 [ -n "${ZENDREL_SKIP_SETUP:-}" ] || "$root/scripts/setup.sh"
 build=${ZENDREL_WINDOWS_BUILD_DIR:-$root/build-windows}
 native=${ZENDREL_BUILD_DIR:-$root/build}
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 
 start=$(date +%s)
 [ -f "$native/CMakeCache.txt" ] || cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -21,24 +19,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --parallel "$(nproc)" --target zendrel_tests
 echo "windows build: $(( $(date +%s) - start )) s"
 
-# A prefix of our own: nothing from an earlier run or from the user's ~/.wine takes part.
 start=$(date +%s)
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/zendrel-wine.XXXXXX")
-export WINEPREFIX
-export WINEDEBUG=-all WINEARCH=win64
-# No Mono or Gecko installers (they would ask through a window); no display at all.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
-cleanup() {
-  "$wineserver" -k >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
-# One server for the whole run, started before the prefix is made: each test program then starts
-# in a fraction of a second. (Letting the set-up's server end and starting another left the first
-# program of the run hanging at its exit.)
-"$wineserver" -p
-"$wine" wineboot --init >/dev/null 2>&1
+source "$root/scripts/wine-prefix.sh"
 echo "wine prefix: $(( $(date +%s) - start )) s"
 
 start=$(date +%s)
