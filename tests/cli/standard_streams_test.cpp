@@ -141,6 +141,7 @@ TEST(CliOutput, AReaderThatClosesEarlyEndsTheRunQuietly)
     }
 }
 
+#ifndef _WIN32 // Windows has no device that is always full
 TEST(CliOutput, AnOutputThatCannotBeWrittenIsAnError)
 {
     ScratchFolder dir("zendrel-cli-full-");
@@ -149,3 +150,4 @@ TEST(CliOutput, AnOutputThatCannotBeWrittenIsAnError)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "zendrel-cli: cannot write the output: No space left on device (os error 28)\n");
 }
+#endif

@@ -2,6 +2,8 @@
 # Runs zendrel-cli.exe under Wine and the Linux zendrel-cli on the same inputs, one case per line
 # of the case table, and checks that both give the same exit status, the same standard output,
 # the same standard error (or both an operating-system error) and the same files afterwards.
+# Messages name a file by its path, which differs between the two: each side's case folder reads
+# as FOLDER/ when standard error is compared.
 # usage: cli_parity.sh WINDOWS_CLI LINUX_CLI WINE CASES FIXTURE_DIR...
 set -uo pipefail
 windows_cli=$1 linux_cli=$2 wine=$3 cases=$4
@@ -13,6 +15,19 @@ trap 'rm -rf "$work"' EXIT
 
 # Wine reaches the Linux file system as drive Z:.
 windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
+
+# The standard error of one side of the current case, with its case folder written as FOLDER/.
+errors_of() {
+  local text
+  text=$(cat "$work/$number/$1.err")
+  if [ "$1" = windows ]; then
+    text=${text//"$(windows_path "$work/$number/windows")\\"/FOLDER/}
+    text=${text//"Z:$work/$number/windows/"/FOLDER/}
+  else
+    text=${text//"$work/$number/linux/"/FOLDER/}
+  fi
+  printf '%s' "$text"
+}
 
 passed=0 failed=0 number=0
 fail() {
@@ -52,8 +67,8 @@ while IFS=$'\t' read -r -a fields; do
     fail "$label: standard output differs ($(cmp "$work/$number/linux.out" "$work/$number/windows.out" 2>&1))"
   case $mode in
     same)
-      cmp -s "$work/$number/linux.err" "$work/$number/windows.err" ||
-        fail "$label: standard error differs: Windows '$(cat "$work/$number/windows.err")', Linux '$(cat "$work/$number/linux.err")'" ;;
+      [ "$(errors_of linux)" = "$(errors_of windows)" ] ||
+        fail "$label: standard error differs: Windows '$(errors_of windows)', Linux '$(errors_of linux)'" ;;
     os-error)
       for side in linux windows; do
         grep -Eq ' \(os error [0-9]+\)$' "$work/$number/$side.err" ||
