@@ -30,7 +30,7 @@ std::optional<std::string_view> checkPath(std::string_view path, fs::path& out)
 {
     // A NUL would cut the path short, so the absolute test must not look past it either.
     out = platform::pathFromUtf8(path.substr(0, path.find('\0')));
-    if (!out.is_absolute())
+    if (!platform::isAbsolute(out))
         return msgNotAbsolute;
     if (path.find('\0') != std::string_view::npos)
         return msgNul;
@@ -42,11 +42,7 @@ FileResult<fs::path> resolveForReading(std::string_view path)
     fs::path checked;
     if (auto message = checkPath(path, checked))
         return fail<fs::path>(*message);
-    std::error_code error;
-    fs::path canonical = fs::canonical(checked, error);
-    if (error)
-        return FileResult<fs::path>::failure(platform::errorText(error));
-    return canonical;
+    return platform::canonical(checked);
 }
 
 // Lexical components, ignoring "." and the empty name a trailing separator leaves, so
@@ -62,36 +58,32 @@ std::vector<fs::path> meaningfulComponents(const fs::path& path)
     return parts;
 }
 
-bool isRootPart(const fs::path& part)
-{
-    return part.has_root_name() || part.has_root_directory();
-}
-
 FileResult<fs::path> resolveForWriting(std::string_view path)
 {
     fs::path checked;
     if (auto message = checkPath(path, checked))
         return fail<fs::path>(*message);
-    std::vector<fs::path> parts = meaningfulComponents(checked);
-    if (parts.empty() || isRootPart(parts.back()))
+    platform::RootAndRest split = platform::splitRoot(checked);
+    std::vector<fs::path> parts = meaningfulComponents(split.rest);
+    if (parts.empty())
         return fail<fs::path>(msgNoParent);
     if (parts.back() == "..")
         return fail<fs::path>(msgNoFileName);
-    fs::path parent;
+    fs::path parent = split.root;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
         parent /= parts[i];
-    std::error_code error;
-    fs::path canonicalParent = fs::canonical(parent, error);
-    if (error)
-        return FileResult<fs::path>::failure(platform::errorText(error));
-    if (!fs::is_directory(canonicalParent, error))
+    FileResult<fs::path> canonicalParent = platform::canonical(parent);
+    if (!canonicalParent)
+        return canonicalParent;
+    if (!platform::isDirectory(canonicalParent.value()))
         return fail<fs::path>(msgParentNotDirectory);
-    fs::path target = canonicalParent / parts.back();
+    fs::path target = canonicalParent.value() / parts.back();
     // Saving through a link must reach the file it names (the one read_doc read), not
     // replace the link with a copy.
+    std::error_code error;
     if (fs::is_symlink(target, error)) {
-        fs::path linked = fs::canonical(target, error);
-        if (!error)
+        FileResult<fs::path> linked = platform::canonical(target);
+        if (linked)
             return linked;
     }
     return target;

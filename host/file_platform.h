@@ -66,6 +66,20 @@ std::filesystem::path pathFromUtf8(std::string_view path);
 // The longest file name the folder takes, in the units of the platform's path strings.
 std::size_t maxNameLength(const std::filesystem::path& folder);
 
+// Whether `path` names one place whatever the current folder and drive: "/..." on POSIX; on
+// Windows "X:\...", "\\server\share\..." and the "\\?\" and "\\.\" forms of either.
+bool isAbsolute(const std::filesystem::path& path);
+// The absolute `path` split into its root ("/", "C:\", "\\server\share\", "\\?\C:\") and the rest.
+struct RootAndRest {
+    std::filesystem::path root;
+    std::filesystem::path rest;
+};
+RootAndRest splitRoot(const std::filesystem::path& path);
+// The absolute `path` of an existing file or folder with every link resolved, in the form it
+// was given in (with or without the "\\?\" prefix on Windows).
+FileResult<std::filesystem::path> canonical(const std::filesystem::path& path);
+bool isDirectory(const std::filesystem::path& path);
+
 FileResult<FileMetadata> metadataOf(const std::filesystem::path& path);
 FileResult<FileMetadata> metadataOf(const NativeFile& file);
 

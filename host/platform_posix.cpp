@@ -137,6 +137,31 @@ std::size_t maxNameLength(const std::filesystem::path& folder)
     return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
+bool isAbsolute(const std::filesystem::path& path)
+{
+    return path.is_absolute();
+}
+
+RootAndRest splitRoot(const std::filesystem::path& path)
+{
+    return {path.root_path(), path.relative_path()};
+}
+
+FileResult<std::filesystem::path> canonical(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    if (error)
+        return FileResult<std::filesystem::path>::failure(errorText(error));
+    return resolved;
+}
+
+bool isDirectory(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
 FileResult<FileMetadata> metadataOf(const std::filesystem::path& path)
 {
     struct stat info;

@@ -17,7 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -164,11 +166,121 @@ std::filesystem::path pathFromUtf8(std::string_view path)
 std::size_t maxNameLength(const std::filesystem::path& folder)
 {
     DWORD longest = 0;
-    std::wstring root = folder.root_path().native();
+    std::wstring root = splitRoot(folder).root.native();
     if (!root.empty() && ::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0)
         && longest > 0)
         return longest;
     return 255;
+}
+
+namespace {
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool isDriveRoot(std::wstring_view text)
+{
+    return text.size() >= 3 && ((text[0] >= L'A' && text[0] <= L'Z') || (text[0] >= L'a' && text[0] <= L'z'))
+        && text[1] == L':' && isSeparator(text[2]);
+}
+
+// The length of the next name of `text` from `start`, up to a separator or the end.
+std::size_t nameLength(std::wstring_view text, std::size_t start)
+{
+    std::size_t end = start;
+    while (end < text.size() && !isSeparator(text[end]))
+        ++end;
+    return end - start;
+}
+
+// The length of the root of `text`, its separator included, or 0 when it has no absolute one.
+// (std::filesystem of mingw-w64 reads "\\server\share" and "\\?\C:" as rooted on the current
+// drive, so the rule is Windows' own here.)
+std::size_t rootLength(std::wstring_view text)
+{
+    if (isDriveRoot(text))
+        return 3;
+    if (text.size() < 2 || !isSeparator(text[0]) || !isSeparator(text[1]))
+        return 0; // relative, drive-relative ("C:x") or rooted on the current drive ("\x")
+    std::size_t at = 2;
+    // "\\?\" and "\\.\" hand the rest to the system as it is: a drive or "UNC\server\share".
+    if (text.size() >= 4 && (text[2] == L'?' || text[2] == L'.') && isSeparator(text[3])) {
+        at = 4;
+        std::wstring_view rest = text.substr(at);
+        if (isDriveRoot(rest))
+            return at + 3;
+        if (rest.size() < 4 || _wcsnicmp(rest.data(), L"UNC", 3) != 0 || !isSeparator(rest[3]))
+            return 0;
+        at += 4;
+    }
+    // A server and a share, both named.
+    std::size_t server = nameLength(text, at);
+    if (server == 0 || at + server >= text.size())
+        return 0;
+    at += server + 1;
+    std::size_t share = nameLength(text, at);
+    if (share == 0)
+        return 0;
+    at += share;
+    return at < text.size() ? at + 1 : at;
+}
+
+bool hasLongPrefix(std::wstring_view text)
+{
+    return text.size() >= 4 && isSeparator(text[0]) && isSeparator(text[1]) && text[2] == L'?' && isSeparator(text[3]);
+}
+
+} // namespace
+
+bool isAbsolute(const std::filesystem::path& path)
+{
+    return rootLength(path.native()) > 0;
+}
+
+RootAndRest splitRoot(const std::filesystem::path& path)
+{
+    const std::wstring& text = path.native();
+    std::size_t length = rootLength(text);
+    std::wstring root = text.substr(0, length);
+    if (!root.empty() && !isSeparator(root.back()))
+        root += L'\\';
+    return {std::filesystem::path(root), std::filesystem::path(text.substr(length))};
+}
+
+FileResult<std::filesystem::path> canonical(const std::filesystem::path& path)
+{
+    // Backup semantics open folders as well as files; no access right is needed to ask a name.
+    HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastError<std::filesystem::path>();
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (;;) {
+        length = ::GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length < name.size())
+            break;
+        name.resize(length); // too short: `length` is the size needed, terminator included
+    }
+    DWORD code = ::GetLastError();
+    ::CloseHandle(handle);
+    if (length == 0)
+        return FileResult<std::filesystem::path>::failure(osErrorText(static_cast<int>(code)));
+    name.resize(length);
+    // The answer has the "\\?\" prefix; a path given without it gets its plain form back.
+    if (!hasLongPrefix(path.native()) && hasLongPrefix(name)) {
+        if (name.size() >= 8 && _wcsnicmp(name.c_str() + 4, L"UNC\\", 4) == 0)
+            name = L"\\" + name.substr(7);
+        else if (isDriveRoot(std::wstring_view(name).substr(4)))
+            name = name.substr(4);
+    }
+    return std::filesystem::path(name);
+}
+
+bool isDirectory(const std::filesystem::path& path)
+{
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 FileResult<FileMetadata> metadataOf(const std::filesystem::path& path)

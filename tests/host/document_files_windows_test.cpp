@@ -1,6 +1,7 @@
 // The file commands on Windows: drive letters, the path rules, stamps in the 100 ns units of
 // FILETIME and the replacing rename.
 #include "host/document_files.h"
+#include "host/file_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -111,11 +112,73 @@ TEST_F(DocumentFilesWindowsTest, pathsWithoutDriveOrShareAreRefused)
     const std::string notAbsolute(msgNotAbsolute);
     for (const std::string& relative : {std::string("relative.json"), std::string("data\\x.json"),
                                         std::string(".\\x.json"), std::string("C:relative.json"),
-                                        std::string("\\rooted.json"), std::string("/rooted.json")}) {
+                                        std::string("\\rooted.json"), std::string("/rooted.json"),
+                                        std::string("\\\\server"), std::string("\\\\server\\"),
+                                        std::string("\\\\?\\relative.json"), std::string("\\\\?\\UNC\\server")}) {
         SCOPED_TRACE(relative);
         EXPECT_EQ(statDoc(relative).error(), notAbsolute);
         EXPECT_EQ(readDoc(relative).error(), notAbsolute);
         EXPECT_EQ(writeDoc(relative, "[]", std::nullopt).error(), notAbsolute);
+    }
+}
+
+// A path is absolute with a drive, a share on a server, or either behind "\\?\" or "\\.\";
+// writing splits it after that root.
+TEST_F(DocumentFilesWindowsTest, absolutePathRuleKnowsSharesAndTheLongForm)
+{
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* root; // empty: not absolute
+    };
+    const Case cases[] = {
+        {L"C:\\data\\x.json", L"C:\\"},
+        {L"c:/data/x.json", L"c:/"},
+        {L"\\\\server\\share\\x.json", L"\\\\server\\share\\"},
+        {L"//server/share/x.json", L"//server/share/"},
+        {L"\\\\server\\share", L"\\\\server\\share\\"},
+        {L"\\\\?\\C:\\x.json", L"\\\\?\\C:\\"},
+        {L"\\\\?\\UNC\\server\\share\\x.json", L"\\\\?\\UNC\\server\\share\\"},
+        {L"\\\\.\\D:\\x.json", L"\\\\.\\D:\\"},
+        {L"x.json", L""},
+        {L"C:x.json", L""},
+        {L"\\x.json", L""},
+        {L"\\\\server", L""},
+        {L"\\\\\\share\\x.json", L""},
+        {L"\\\\?\\x.json", L""},
+        {L"\\\\?\\UNC\\server", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(utf8(c.path));
+        fs::path path(c.path);
+        EXPECT_EQ(platform::isAbsolute(path), *c.root != L'\0');
+        if (*c.root != L'\0') EXPECT_EQ(platform::splitRoot(path).root.native(), std::wstring(c.root));
+    }
+}
+
+// The long form reads, writes and stamps like the plain one; a share is taken as a place (here
+// one that cannot be reached) rather than refused as relative.
+TEST_F(DocumentFilesWindowsTest, longFormPathsAndSharesAreOpened)
+{
+    std::string longForm = "\\\\?\\" + path("long.json");
+    FileResult<WriteInfo> written = writeDoc(longForm, "[\"long\"]", std::nullopt);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_TRUE(written.value().saved);
+    EXPECT_EQ(readFile(path("long.json")), "[\"long\"]");
+    FileResult<ReadInfo> read = readDoc(longForm);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(std::string(read.value().text->view()), "[\"long\"]");
+    EXPECT_EQ(read.value().stamp, statDoc(path("long.json")).value().stamp);
+    EXPECT_EQ(names(), std::vector<std::string>{"long.json"});
+
+    for (const std::string& share : {std::string("\\\\zendrel-test.invalid\\share\\x.json"),
+                                     std::string("\\\\?\\UNC\\zendrel-test.invalid\\share\\x.json")}) {
+        SCOPED_TRACE(share);
+        FileResult<ReadInfo> unreachable = readDoc(share);
+        ASSERT_FALSE(unreachable);
+        EXPECT_NE(unreachable.error().find(" (os error "), std::string::npos) << unreachable.error();
+        FileResult<WriteInfo> notWritten = writeDoc(share, "[]", std::nullopt);
+        ASSERT_FALSE(notWritten);
+        EXPECT_NE(notWritten.error().find(" (os error "), std::string::npos) << notWritten.error();
     }
 }
 
