@@ -3,6 +3,8 @@
 
 #include "host/file_platform.h"
 
+#include "core/wtf8.h"
+
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -53,6 +55,12 @@ std::int64_t ticksOf(FILETIME time)
 
 FileResult<FileMetadata> metadataOfHandle(HANDLE handle)
 {
+    // A device or a pipe has no file information to give: it is simply not a regular file.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        FileMetadata meta;
+        meta.regular = false;
+        return meta;
+    }
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(handle, &info))
         return lastError<FileMetadata>();
@@ -155,12 +163,11 @@ std::string permissionDeniedText()
     return osErrorText(ERROR_ACCESS_DENIED);
 }
 
+// WTF-8, so a name holding a lone surrogate (which Windows allows) is reached too.
 std::filesystem::path pathFromUtf8(std::string_view path)
 {
-    int length = ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-    return std::filesystem::path(wide);
+    std::u16string units = wtf8::toUtf16(path);
+    return std::filesystem::path(std::wstring(units.begin(), units.end()));
 }
 
 std::size_t maxNameLength(const std::filesystem::path& folder)
@@ -430,6 +437,10 @@ FileResult<Nothing> renameReplace(const std::filesystem::path& from, const std::
 {
     DWORD attributes = ::GetFileAttributesW(to.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    // A folder is never replaced. Windows refuses it so; Wine would put the file in place of an
+    // empty one.
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return FileResult<Nothing>::failure(osErrorText(ERROR_ACCESS_DENIED));
     // Windows refuses to replace a read-only file: lift the attribute for the replacement only.
     const bool lifted = exists && replaceReadOnly && (attributes & FILE_ATTRIBUTE_READONLY)
         && ::SetFileAttributesW(to.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));

@@ -2,15 +2,18 @@
 // FILETIME and the replacing rename.
 #include "host/document_files.h"
 #include "host/file_platform.h"
+#include "support/os_messages.h"
 
 #include <gtest/gtest.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace zendrel::files {
@@ -151,7 +154,9 @@ TEST_F(DocumentFilesWindowsTest, absolutePathRuleKnowsSharesAndTheLongForm)
         SCOPED_TRACE(utf8(c.path));
         fs::path path(c.path);
         EXPECT_EQ(platform::isAbsolute(path), *c.root != L'\0');
-        if (*c.root != L'\0') EXPECT_EQ(platform::splitRoot(path).root.native(), std::wstring(c.root));
+        if (*c.root != L'\0') {
+            EXPECT_EQ(platform::splitRoot(path).root.native(), std::wstring(c.root));
+        }
     }
 }
 
@@ -222,7 +227,7 @@ TEST_F(DocumentFilesWindowsTest, temporaryFileIsRenamedOverTheTarget)
     std::string folder = path("folder.json");
     fs::create_directory(widePath(folder));
     FileResult<WriteInfo> refused = writeDoc(folder, "[3]", std::nullopt);
-    ASSERT_FALSE(refused);
+    ASSERT_FALSE(refused) << refused.value().status();
     EXPECT_NE(refused.error().find(" (os error "), std::string::npos) << refused.error();
     std::vector<std::string> left;
     for (const std::string& name : names()) {
@@ -231,6 +236,95 @@ TEST_F(DocumentFilesWindowsTest, temporaryFileIsRenamedOverTheTarget)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].rfind(".folder.json.", 0), 0u);
     EXPECT_EQ(readFile(path(left[0])), "[3]");
+}
+
+// The read-only attribute: a save answers read-only with the system's "access denied" unless
+// replacing is asked for, and the replaced file keeps the attribute.
+TEST_F(DocumentFilesWindowsTest, readOnlyAttributeAnswersReadOnlyUnlessReplacingIsAsked)
+{
+    std::string file = path("locked.json");
+    writeFile(file, "[1]");
+    ASSERT_TRUE(::SetFileAttributesW(widePath(file).c_str(), FILE_ATTRIBUTE_READONLY));
+    std::optional<std::string> stamp = readDoc(file).value().stamp;
+    for (const std::optional<std::string>& expected : {stamp, std::optional<std::string>()}) {
+        FileResult<WriteInfo> refused = writeDoc(file, "[2]", expected);
+        ASSERT_TRUE(refused) << refused.error();
+        EXPECT_STREQ(refused.value().status(), "read-only");
+        EXPECT_EQ(refused.value().refusal, zendrel::testing::windowsOsError(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(readFile(file), "[1]");
+    EXPECT_EQ(names(), std::vector<std::string>{"locked.json"});
+
+    FileResult<WriteInfo> replaced = writeDoc(file, "[2]", stamp, true);
+    ASSERT_TRUE(replaced) << replaced.error();
+    EXPECT_TRUE(replaced.value().saved);
+    EXPECT_EQ(readFile(file), "[2]");
+    EXPECT_TRUE(::GetFileAttributesW(widePath(file).c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(names(), std::vector<std::string>{"locked.json"});
+}
+
+// A stamp belongs to the file it was handed out for: another file renamed into its place with
+// the same size and write time is a conflict (volume serial number and file index differ).
+TEST_F(DocumentFilesWindowsTest, aFileRenamedIntoPlaceWithTheSameStampConflicts)
+{
+    std::string file = path("doc.json"), other = path("other.json");
+    const std::uint64_t ticks = (kSeconds1601To1970 + 1'700'000'000) * kTicksPerSecond;
+    writeFile(file, "[1]");
+    setLastWrite(file, ticks);
+    FileResult<ReadInfo> read = readDoc(file);
+    ASSERT_TRUE(read) << read.error();
+    writeFile(other, "[9]");
+    setLastWrite(other, ticks);
+    ASSERT_TRUE(::MoveFileExW(widePath(other).c_str(), widePath(file).c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_EQ(statDoc(file).value().stamp, read.value().stamp);
+
+    FileResult<WriteInfo> written = writeDoc(file, "[2]", read.value().stamp);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_STREQ(written.value().status(), "conflict");
+    EXPECT_EQ(readFile(file), "[9]");
+}
+
+// A save waits while another holds the lock on the file (LockFileEx) and goes through once it
+// is released; the lock covers no content byte, so reading is never held up.
+TEST_F(DocumentFilesWindowsTest, aSaveWaitsForAnotherSavesLock)
+{
+    std::string file = path("doc.json");
+    writeFile(file, "[1]");
+    std::optional<std::string> stamp = readDoc(file).value().stamp;
+    HANDLE holder = ::CreateFileW(widePath(file).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    at.Offset = 0xFFFFFFFE;
+    at.OffsetHigh = 0x7FFFFFFF;
+    ASSERT_TRUE(::LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+    EXPECT_TRUE(readDoc(file)) << "reading is not held up";
+
+    auto start = std::chrono::steady_clock::now();
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::UnlockFileEx(holder, 0, 1, 0, &at);
+        ::CloseHandle(holder);
+    });
+    FileResult<WriteInfo> written = writeDoc(file, "[2]", stamp);
+    auto waited = std::chrono::steady_clock::now() - start;
+    release.join();
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_TRUE(written.value().saved);
+    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    EXPECT_EQ(readFile(file), "[2]");
+}
+
+// A device (NUL, whatever folder names it) is not a file to read or save into.
+TEST_F(DocumentFilesWindowsTest, devicesAreNotRegularFiles)
+{
+    std::string device = path("NUL");
+    EXPECT_EQ(readDoc(device).error(), msgNotRegular);
+    FileResult<WriteInfo> written = writeDoc(device, "[1]", std::nullopt);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), msgNotRegular);
+    EXPECT_TRUE(names().empty());
 }
 
 } // namespace
