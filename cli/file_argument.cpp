@@ -1,5 +1,7 @@
 #include "cli/file_argument.h"
 
+#include "core/wtf8.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -7,17 +9,26 @@ namespace zendrel::cli {
 
 namespace {
 
-// Arguments are UTF-8 on every platform; a narrow std::filesystem::path would read them in the
-// ANSI code page on Windows.
+// Arguments are UTF-8 (WTF-8 on Windows, whose file names may hold a lone surrogate); a narrow
+// std::filesystem::path would read them in the ANSI code page on Windows.
 std::filesystem::path pathFromUtf8(std::string_view text)
 {
-    return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+#ifdef _WIN32
+    std::u16string units = wtf8::toUtf16(text);
+    return std::filesystem::path(std::wstring(units.begin(), units.end()));
+#else
+    return std::filesystem::path(std::string(text));
+#endif
 }
 
 std::string utf8FromPath(const std::filesystem::path& path)
 {
-    std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+#ifdef _WIN32
+    const std::wstring& wide = path.native();
+    return wtf8::fromUtf16(std::u16string(wide.begin(), wide.end()));
+#else
+    return path.string();
+#endif
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "cli/program_console.h"
 
 #ifdef _WIN32
+#include "core/wtf8.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <string_view>
 #endif
 
 namespace zendrel::cli {
@@ -15,14 +18,12 @@ namespace zendrel::cli {
 
 namespace {
 
+// A lone surrogate, which Windows lets an argument hold, stays one (as WTF-8) instead of being
+// replaced, so the verbs refuse the argument as not UTF-8 rather than act on a changed value.
 std::string utf8FromWide(const wchar_t* text)
 {
-    int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return {};
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), length, nullptr, nullptr);
-    utf8.pop_back(); // the terminator
-    return utf8;
+    std::wstring_view wide(text);
+    return wtf8::fromUtf16(std::u16string(wide.begin(), wide.end()));
 }
 
 } // namespace

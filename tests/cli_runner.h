@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
+#include "core/wtf8.h"
+
 #include <cwchar>
 #include <functional>
 
@@ -77,7 +79,17 @@ public:
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }
-    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
+    ~ScratchFolder()
+    {
+#ifdef _WIN32
+        // Windows removes no read-only file, and a test may have left one.
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_path, error))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, error);
+#endif
+        std::filesystem::remove_all(m_path);
+    }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
@@ -316,13 +328,11 @@ inline CliRun runPiped(const std::string& program, std::vector<std::string> args
 
 #else
 
+// Arguments are WTF-8, so a test can hand a program a lone surrogate, as Windows allows.
 inline std::wstring wideFromUtf8(const std::string& text)
 {
-    if (text.empty()) return {};
-    int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
+    std::u16string units = wtf8::toUtf16(text);
+    return std::wstring(units.begin(), units.end());
 }
 
 // Quotes one argument so that CommandLineToArgvW and the C runtime give it back unchanged.

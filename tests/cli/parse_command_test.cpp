@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +85,7 @@ TEST_F(CliParse, WrongUsagePrintsTheUsage)
     }
 }
 
+#ifndef _WIN32 // FIFOs and /dev/zero; the Windows devices are tested with the file commands
 // Neither command waits for a writer on a FIFO or reads an endless device.
 TEST_F(CliParse, FilesThatAreNotRegularAreRefusedAtOnce)
 {
@@ -99,3 +102,4 @@ TEST_F(CliParse, FilesThatAreNotRegularAreRefusedAtOnce)
     }
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
+#endif

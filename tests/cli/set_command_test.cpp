@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_folder.h"
+#include "support/os_messages.h"
 
 namespace fs = std::filesystem;
 
@@ -87,6 +88,14 @@ TEST_P(SetCommandRefusal, leavesTheFileAsItWas)
     EXPECT_EQ(slurpFile(doc), c.text);
 }
 
+// An argument that is not UTF-8: Windows passes arguments as UTF-16, where only a lone surrogate
+// is not text.
+#ifdef _WIN32
+const std::string kNotUtf8Argument = "\xED\xA0\x80";
+#else
+const std::string kNotUtf8Argument = "\xe9";
+#endif
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, SetCommandRefusal, testing::Values(
     RefusalCase{"container", "d.json", R"({"a":1,"o":{}})", {R"(["a"])", "2", R"(["o"])", "1"}, 1,
@@ -101,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetCommandRefusal, testing::Values(
     RefusalCase{"bad_path_key", "d.json", R"({"a":1})", {"a", "2"}, 64, "not a path key: a"},
     RefusalCase{"value_missing", "d.json", R"({"a":1})", {R"(["a"])"}, 64, "usage:"},
     RefusalCase{"not_utf8", "d.json", "[\"\xff\"]", {"[0]", "1"}, 2, "file is not valid UTF-8"},
-    RefusalCase{"value_not_utf8", "d.json", R"({"a":"x","b":1})", {R"(["b"])", "2", R"(["a"])", "caf\xe9"}, 64,
+    RefusalCase{"value_not_utf8", "d.json", R"({"a":"x","b":1})", {R"(["b"])", "2", R"(["a"])", "caf" + kNotUtf8Argument}, 64,
                 "VALUE 2 is not valid UTF-8"},
-    RefusalCase{"path_key_not_utf8", "d.json", R"({"a":1})", {"[\"\xff\"]", "2"}, 64, "PATHKEY 1 is not valid UTF-8"}),
+    RefusalCase{"path_key_not_utf8", "d.json", R"({"a":1})", {"[\"" + kNotUtf8Argument + "\"]", "2"}, 64, "PATHKEY 1 is not valid UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -113,7 +122,7 @@ TEST_F(SetCommand, readOnlyFileIsNotReplaced)
     fs::path doc = file("locked.json", R"({"a":1})");
     fs::permissions(doc, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(run({doc.string(), R"(["a"])", "2"}), 2);
-    EXPECT_EQ(m_err, "zendrel-cli: Save failed: Permission denied (os error 13)\n");
+    EXPECT_EQ(m_err, "zendrel-cli: Save failed: " + zendrel::testing::permissionDeniedMessage() + "\n");
     EXPECT_EQ(slurpFile(doc), R"({"a":1})");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename().string());

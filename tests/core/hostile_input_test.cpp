@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -88,6 +90,7 @@ TEST(HostileInput, denseDocumentsGrowPastTheFirstReservation)
     EXPECT_EQ(store.number(store.child(store.root(), 2999999)), 9.0);
 }
 
+#ifndef _WIN32 // the page mapped many times over is a Linux memfd
 // 2^31 + 1 line feeds, then a bad line: its number does not fit in 32 bits. The line feeds are
 // one shared page of memory mapped again and again, so the test needs little real memory.
 TEST(HostileInput, jsonLinesCountsLinesPastTwoToTheThirtyOne)
@@ -112,6 +115,7 @@ TEST(HostileInput, jsonLinesCountsLinesPastTwoToTheThirtyOne)
     EXPECT_EQ(*read.error, (ParseError{(std::int64_t(1) << 31) + 2, 6, "ValueExpected"}));
     EXPECT_EQ(read.error->text(), "Parse error at line 2147483650, column 6: ValueExpected");
 }
+#endif
 
 } // namespace
 } // namespace zendrel

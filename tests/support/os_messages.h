@@ -32,4 +32,14 @@ inline std::string noSuchFileMessage()
 #endif
 }
 
+// A write the file's permissions (or its read-only attribute) refuse.
+inline std::string permissionDeniedMessage()
+{
+#ifdef _WIN32
+    return windowsOsError(5); // ERROR_ACCESS_DENIED
+#else
+    return "Permission denied (os error 13)";
+#endif
+}
+
 } // namespace zendrel::testing

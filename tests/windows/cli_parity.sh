@@ -3,7 +3,8 @@
 # of the case table, and checks that both give the same exit status, the same standard output,
 # the same standard error (or both an operating-system error) and the same files afterwards.
 # Messages name a file by its path, which differs between the two: each side's case folder reads
-# as FOLDER/ when standard error is compared.
+# as FOLDER/ when standard error is compared, and Wine's own notices ("wine: ...", such as that
+# drive Z: has no volume serial number) are left out.
 # usage: cli_parity.sh WINDOWS_CLI LINUX_CLI WINE CASES FIXTURE_DIR...
 set -uo pipefail
 windows_cli=$1 linux_cli=$2 wine=$3 cases=$4
@@ -19,7 +20,7 @@ windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
 # The standard error of one side of the current case, with its case folder written as FOLDER/.
 errors_of() {
   local text
-  text=$(cat "$work/$number/$1.err")
+  text=$(grep -v '^wine: ' "$work/$number/$1.err")
   if [ "$1" = windows ]; then
     text=${text//"$(windows_path "$work/$number/windows")\\"/FOLDER/}
     text=${text//"Z:$work/$number/windows/"/FOLDER/}
