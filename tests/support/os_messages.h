@@ -22,24 +22,20 @@ inline std::string windowsOsError(int code)
 }
 #endif
 
-// A file (or a folder on its path) that does not exist.
-inline std::string noSuchFileMessage()
+// The message for a failure that is the Windows error `windowsCode` there and `posixText` elsewhere.
+inline std::string osErrorMessage([[maybe_unused]] int windowsCode, [[maybe_unused]] const char* posixText)
 {
 #ifdef _WIN32
-    return windowsOsError(2); // ERROR_FILE_NOT_FOUND
+    return windowsOsError(windowsCode);
 #else
-    return "No such file or directory (os error 2)";
+    return posixText;
 #endif
 }
 
-// A write the file's permissions (or its read-only attribute) refuse.
-inline std::string permissionDeniedMessage()
-{
-#ifdef _WIN32
-    return windowsOsError(5); // ERROR_ACCESS_DENIED
-#else
-    return "Permission denied (os error 13)";
-#endif
-}
+// A file (or a folder on its path) that does not exist (ERROR_FILE_NOT_FOUND, ENOENT).
+inline std::string noSuchFileMessage() { return osErrorMessage(2, "No such file or directory (os error 2)"); }
+
+// A write the file's permissions or its read-only attribute refuse (ERROR_ACCESS_DENIED, EACCES).
+inline std::string permissionDeniedMessage() { return osErrorMessage(5, "Permission denied (os error 13)"); }
 
 } // namespace zendrel::testing
