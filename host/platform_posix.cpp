@@ -2,6 +2,7 @@
 #ifndef _WIN32
 
 #include "host/file_platform.h"
+#include "host/temporary_slots.h"
 
 #include <atomic>
 #include <cerrno>
@@ -74,20 +75,12 @@ FileResult<NativeFile> openRegular(const std::filesystem::path& path, int flags)
     return file;
 }
 
-// Temporary files of saves in progress, for the interrupt handler: it may only read memory
-// that is never freed or moved, and only trusts a slot that is marked complete.
-struct TemporarySlot {
-    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 holds a path
-    char path[PATH_MAX];
-};
-TemporarySlot g_temporaries[8];
+// Saves in progress, for the interrupt handler.
+TemporarySlots<char, PATH_MAX> g_temporaries;
 
 extern "C" void removeTemporariesAndResignal(int signal)
 {
-    for (TemporarySlot& slot : g_temporaries) {
-        if (slot.state.load() == 2)
-            ::unlink(slot.path);
-    }
+    g_temporaries.removeAll([](const char* path) { ::unlink(path); });
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
@@ -334,24 +327,12 @@ void removeFile(const std::filesystem::path& path)
 
 int trackTemporary(const std::filesystem::path& path)
 {
-    const std::string& text = path.native();
-    if (text.size() >= PATH_MAX)
-        return -1;
-    for (int i = 0; i < int(std::size(g_temporaries)); ++i) {
-        int expected = 0;
-        if (g_temporaries[i].state.compare_exchange_strong(expected, 1)) {
-            std::memcpy(g_temporaries[i].path, text.c_str(), text.size() + 1);
-            g_temporaries[i].state.store(2);
-            return i;
-        }
-    }
-    return -1;
+    return g_temporaries.track(path.native());
 }
 
 void untrackTemporary(int slot)
 {
-    if (slot >= 0)
-        g_temporaries[slot].state.store(0);
+    g_temporaries.untrack(slot);
 }
 
 void installInterruptCleanup()

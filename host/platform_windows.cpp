@@ -2,6 +2,7 @@
 #ifdef _WIN32
 
 #include "host/file_platform.h"
+#include "host/temporary_slots.h"
 
 #include "core/wtf8.h"
 
@@ -109,20 +110,13 @@ struct PrivateSecurity {
     SECURITY_ATTRIBUTES attributes{};
 };
 
-// Temporary files of saves in progress, for the console control handler (which runs on a
-// thread of its own while the save goes on).
-struct TemporarySlot {
-    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 holds a path
-    wchar_t path[1040];
-};
-TemporarySlot g_temporaries[8];
+// The console control handler runs on a thread of its own while the save goes on.
+TemporarySlots<wchar_t, 1040> g_temporaries;
 
 BOOL WINAPI removeTemporariesOnControl(DWORD)
 {
-    for (TemporarySlot& slot : g_temporaries) {
-        if (slot.state.load() == 2)
-            ::DeleteFileW(slot.path); // removed once the save's handle closes with the process
-    }
+    // Each is removed once the save's handle closes with the process.
+    g_temporaries.removeAll([](const wchar_t* path) { ::DeleteFileW(path); });
     return FALSE; // let the default handler end the process
 }
 
@@ -476,24 +470,12 @@ void removeFile(const std::filesystem::path& path)
 
 int trackTemporary(const std::filesystem::path& path)
 {
-    const std::wstring& text = path.native();
-    if (text.size() >= std::size(g_temporaries[0].path))
-        return -1;
-    for (int i = 0; i < int(std::size(g_temporaries)); ++i) {
-        int expected = 0;
-        if (g_temporaries[i].state.compare_exchange_strong(expected, 1)) {
-            std::memcpy(g_temporaries[i].path, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-            g_temporaries[i].state.store(2);
-            return i;
-        }
-    }
-    return -1;
+    return g_temporaries.track(path.native());
 }
 
 void untrackTemporary(int slot)
 {
-    if (slot >= 0)
-        g_temporaries[slot].state.store(0);
+    g_temporaries.untrack(slot);
 }
 
 void installInterruptCleanup()
