@@ -362,12 +362,6 @@ std::string nameOf(std::string_view path)
     return std::string(name.empty() ? path : name);
 }
 
-std::string utf8Of(const fs::path& path)
-{
-    std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 FileResult<ReadInfo> readVersion(std::string_view path)
 {
     FileResult<fs::path> resolved = resolveForReading(path);
@@ -412,7 +406,7 @@ template <class T>
 FileResult<T> keptFailure(Temporary& temporary, const std::string& error)
 {
     temporary.settle();
-    return FileResult<T>::failure(error + "; the new text is kept in " + utf8Of(temporary.path()));
+    return FileResult<T>::failure(error + "; the new text is kept in " + platform::pathToUtf8(temporary.path()));
 }
 
 // True when the locked file (if one could be locked) is the one `target` names now.

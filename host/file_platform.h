@@ -63,6 +63,9 @@ std::string errorText(const std::error_code& error);
 std::string permissionDeniedText();
 
 std::filesystem::path pathFromUtf8(std::string_view path);
+// The inverse: a path's text as the file system holds it (WTF-8 on Windows, so a name with a
+// lone surrogate is still written out rather than refused).
+std::string pathToUtf8(const std::filesystem::path& path);
 // The longest file name the folder takes, in the units of the platform's path strings.
 std::size_t maxNameLength(const std::filesystem::path& folder);
 

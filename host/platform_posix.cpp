@@ -124,6 +124,11 @@ std::filesystem::path pathFromUtf8(std::string_view path)
     return std::filesystem::path(std::string(path));
 }
 
+std::string pathToUtf8(const std::filesystem::path& path)
+{
+    return path.native();
+}
+
 std::size_t maxNameLength(const std::filesystem::path& folder)
 {
     long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);

@@ -164,6 +164,12 @@ std::filesystem::path pathFromUtf8(std::string_view path)
     return std::filesystem::path(std::wstring(units.begin(), units.end()));
 }
 
+std::string pathToUtf8(const std::filesystem::path& path)
+{
+    const std::wstring& wide = path.native();
+    return wtf8::fromUtf16(std::u16string(wide.begin(), wide.end()));
+}
+
 std::size_t maxNameLength(const std::filesystem::path& folder)
 {
     DWORD longest = 0;

@@ -160,6 +160,17 @@ TEST_F(DocumentFilesWindowsTest, absolutePathRuleKnowsSharesAndTheLongForm)
     }
 }
 
+// Path texts go both ways as WTF-8, so a name holding a lone surrogate (which Windows allows)
+// is written out in a message instead of failing the conversion.
+TEST_F(DocumentFilesWindowsTest, pathTextsKeepLoneSurrogates)
+{
+    const std::wstring wide = std::wstring(L"C:\\data\\a") + wchar_t(0xD800) + L"b.json";
+    const std::string text = platform::pathToUtf8(fs::path(wide));
+    EXPECT_EQ(text, "C:\\data\\a\xED\xA0\x80" "b.json");
+    EXPECT_EQ(platform::pathFromUtf8(text).native(), wide);
+    EXPECT_EQ(platform::pathToUtf8(fs::path(L"C:\\caf\u00e9.json")), "C:\\caf\xC3\xA9.json");
+}
+
 // The long form reads, writes and stamps like the plain one; a share is taken as a place (here
 // one that cannot be reached) rather than refused as relative.
 TEST_F(DocumentFilesWindowsTest, longFormPathsAndSharesAreOpened)
