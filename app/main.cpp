@@ -1,8 +1,8 @@
-// The zendrel executable: the host starts the process and loads the application shell.
+// The zendrel executable: the host starts the process and loads the application.
+#include "app/application.h"
 #include "host/host_application.h"
-#include "shell/application_shell.h"
 
 int main(int argc, char** argv)
 {
-    return zendrel::runHost(argc, argv, zendrel::createApplicationShell);
+    return zendrel::runHost(argc, argv, zendrel::createApplication);
 }

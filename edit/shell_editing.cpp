@@ -1,12 +1,15 @@
 #include "edit/shell_editing.h"
 
-#include "shell/application_shell.h"
-#include "views/grid_view.h"
+#include "shell/shell_commands_table.h"
+#include "shell/shell_services.h"
+#include "shell/tab_manager.h"
+
+#include <QAbstractScrollArea>
 
 namespace zendrel {
 
-ShellEditing::ShellEditing(ApplicationShell& shell)
-    : QObject(&shell)
+ShellEditing::ShellEditing(ShellServices& shell, QObject* parent)
+    : QObject(parent)
     , m_shell(shell)
 {
     CellEditorHost::Hooks editHooks;
@@ -24,32 +27,30 @@ ShellEditing::ShellEditing(ApplicationShell& shell)
     };
     saveHooks.updateCommands = [this] { m_shell.updateCommands(); };
     saveHooks.committed = [](DocumentTab& tab) {
-        if (auto* grid = qobject_cast<GridView*>(tab.gridView.data()))
-            grid->setFileName(tab.fileName);
+        for (const auto& [mode, view] : tab.views)
+            view->setFileName(tab.fileName);
     };
     m_saves = new SaveController(shell.gateway(), std::move(saveHooks), this);
+    if (Command* save = m_shell.commands().find(QStringLiteral("save")))
+        save->run = [this] { m_saves->save(); };
+    if (Command* saveAs = m_shell.commands().find(QStringLiteral("saveas")))
+        saveAs->run = [this] { m_saves->saveAs(); };
     m_shell.addFeature(*this);
     for (const auto& tab : m_shell.tabs())
-        attachGrid(*tab);
+        attachViews(*tab);
 }
 
 ShellEditing::~ShellEditing()
 {
+    for (const char* id : {"save", "saveas"})
+        if (Command* command = m_shell.commands().find(QString::fromLatin1(id)))
+            command->run = nullptr;
     m_shell.removeFeature(*this);
-}
-
-bool ShellEditing::runCommand(ShellCommand command)
-{
-    switch (command) {
-    case ShellCommand::Save: m_saves->save(); return true;
-    case ShellCommand::SaveAs: m_saves->saveAs(); return true;
-    default: return false;
-    }
 }
 
 void ShellEditing::tabCreated(DocumentTab& tab)
 {
-    attachGrid(tab);
+    attachViews(tab);
 }
 
 void ShellEditing::tabClosing(DocumentTab& tab)
@@ -64,16 +65,20 @@ void ShellEditing::closeOverlays()
     m_editors->close();
 }
 
-void ShellEditing::attachGrid(DocumentTab& tab)
+void ShellEditing::attachViews(DocumentTab& tab)
 {
-    auto* grid = qobject_cast<GridView*>(tab.gridView.data());
-    if (!grid || !tab.store || !tab.journal)
+    if (!tab.store || !tab.journal)
         return;
     DocumentTab* owner = &tab;
-    grid->editCell = [this, grid, owner](const Path& path, const QRect& cellRect) {
-        const ViewPalette& palette = m_shell.theme() == Theme::Dark ? ViewPalette::dark() : ViewPalette::light();
-        m_editors->open(grid, cellRect, path, *owner->store, *owner->journal, palette);
-    };
+    for (const auto& [mode, view] : tab.views) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(view->widget());
+        if (!area)
+            continue;
+        view->hooks.editValue = [this, area, owner](const Path& path, const QRect& cellRect) {
+            const ViewPalette& palette = m_shell.theme() == Theme::Dark ? ViewPalette::dark() : ViewPalette::light();
+            m_editors->open(area, cellRect, path, *owner->store, *owner->journal, palette);
+        };
+    }
 }
 
 void ShellEditing::refreshAfterEdit()

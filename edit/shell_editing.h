@@ -1,7 +1,7 @@
 #pragma once
-// Wires in-place editing and saving into the application shell: a double-click on a grid value
-// cell opens the cell editor, Save and Save As run through a SaveController, and leaving or
-// closing a tab ends what belongs to it.
+// Wires in-place editing and saving into the application shell: a double-click on an editable
+// value of any view opens the cell editor, Save and Save As run through a SaveController, and
+// leaving or closing a tab ends what belongs to it.
 
 #include "edit/cell_editor.h"
 #include "edit/save_controller.h"
@@ -11,21 +11,22 @@
 
 namespace zendrel {
 
-class ApplicationShell;
+class DocumentView;
+class ShellServices;
 
 class ShellEditing : public QObject, public ShellFeature {
     Q_OBJECT
 public:
-    // Owned by `shell`; registers itself as one of its features.
-    explicit ShellEditing(ApplicationShell& shell);
+    // Registers itself as one of the shell's features and binds the Save and Save As commands;
+    // `parent` owns it.
+    ShellEditing(ShellServices& shell, QObject* parent);
     ~ShellEditing() override;
 
     CellEditorHost& editors() { return *m_editors; }
     SaveController& saves() { return *m_saves; }
-    // Connects the double-click of the grid view of `tab` (done for every tab the shell creates).
-    void attachGrid(DocumentTab& tab);
+    // Connects the value editing of the views of `tab` (done for every tab the shell creates).
+    void attachViews(DocumentTab& tab);
 
-    bool runCommand(ShellCommand command) override;
     void tabCreated(DocumentTab& tab) override;
     void tabClosing(DocumentTab& tab) override;
     void closeOverlays() override;
@@ -34,7 +35,7 @@ private:
     // After a commit that changed the document: the same refresh as after undo and redo.
     void refreshAfterEdit();
 
-    ApplicationShell& m_shell;
+    ShellServices& m_shell;
     CellEditorHost* m_editors;
     SaveController* m_saves;
 };

@@ -1,8 +1,6 @@
 #pragma once
-// The application menu as the interface describes it, and the standard menu built from the
-// shell's hooks.
-
-#include "host/shell_hooks.h"
+// The application menu as the interface describes it: submenus of command items, separators and
+// the platform's standard edit items. The host installs it as the window's menu.
 
 #include <QKeySequence>
 #include <QString>
@@ -30,8 +28,5 @@ struct Submenu {
 };
 
 using MenuDescription = std::vector<Submenu>;
-
-// The menu "Zendrel", "File", "Edit", "View", "Help" whose items run `hooks`; Quit runs `quit`.
-MenuDescription applicationMenu(const ShellHooks& hooks, std::function<void()> quit);
 
 } // namespace zendrel

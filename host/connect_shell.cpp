@@ -1,6 +1,5 @@
 #include "host/connect_shell.h"
 
-#include "host/application_menu.h"
 #include "host/command_table.h"
 #include "host/main_window.h"
 #include "host/pending_opens.h"
@@ -46,11 +45,7 @@ TitleSetter connectShell(const HostContext& context, const ShellHooks& hooks)
     QObject::connect(commands, &CommandTable::pendingOpen, window,
                      [commands, openPaths] { openPaths(commands->take_pending_opens()); });
 
-    QPointer<MainWindow> guarded(window);
-    window->installMenu(applicationMenu(hooks, [guarded] {
-        if (guarded)
-            guarded->close();
-    }));
+    window->installMenu(hooks.menu);
 
     window->setCloseGuard([isDirty = hooks.isDirty, confirmDiscard = hooks.confirmDiscard] {
         if (!isDirty || !isDirty())
@@ -61,6 +56,7 @@ TitleSetter connectShell(const HostContext& context, const ShellHooks& hooks)
     // Paths queued before anyone listened (the command line) and during the steps above.
     openPaths(commands->take_pending_opens());
 
+    QPointer<MainWindow> guarded(window);
     return [guarded](const QString& title) {
         if (guarded)
             guarded->setWindowTitle(title);

@@ -1,6 +1,8 @@
 #pragma once
-// The operations the interface hands to the host when it connects, and the title setter the
-// host gives back.
+// What the interface hands to the host when it connects (the operations the host calls and the
+// application menu it installs), and the title setter the host gives back.
+
+#include "host/application_menu.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,23 +15,12 @@ namespace zendrel {
 // false, confirmDiscard as true).
 struct ShellHooks {
     std::function<void(const QStringList& paths)> openPaths;
-    std::function<void()> pickAndOpen;
-    std::function<void()> save;
-    std::function<void()> saveAs;
-    std::function<void()> undo;
-    std::function<void()> redo;
-    std::function<void()> find;
-    std::function<void()> structuralQuery;
-    std::function<void()> expandAll;
-    std::function<void()> about;
-    std::function<void()> help;
-    std::function<void()> closeTab;
-    std::function<void()> nextTab;
-    std::function<void()> previousTab;
     // True while any tab has unsaved edits.
     std::function<bool()> isDirty;
     // Asks the user whether to discard unsaved edits; true discards.
     std::function<bool()> confirmDiscard;
+    // The application menu the host installs; its items run the interface's commands.
+    MenuDescription menu;
 };
 
 // Sets the main window's title.

@@ -1,6 +1,5 @@
 #include "shell/application_shell.h"
 
-#include "edit/shell_editing.h"
 #include "host/command_table.h"
 #include "host/main_window.h"
 #include "shell/about_dialog.h"
@@ -13,7 +12,6 @@
 #include "shell/shell_texts.h"
 #include "shell/shell_toolbar.h"
 #include "shell/tab_strip.h"
-#include "views/grid_view.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -57,6 +55,7 @@ ApplicationShell::ApplicationShell(const HostContext& context, ShellOptions opti
     // 1. Layout with every document command disabled, and the theme.
     m_theme = options.systemPrefersDark ? startupTheme(*m_settings, *options.systemPrefersDark)
                                         : startupTheme(*m_settings);
+    addStandardCommands();
     buildLayout();
     applyTheme();
     // 2. Empty state; the theme button's glyph is set by updateCommands below and on toggles.
@@ -103,7 +102,7 @@ void ApplicationShell::buildLayout()
 {
     m_root = new QWidget;
     m_root->setObjectName(QStringLiteral("shellRoot"));
-    m_toolbar = new ShellToolbar;
+    m_toolbar = new ShellToolbar(m_commands);
     m_toolbar->setStyleSheet(chromeStyle("toolbar", "border-bottom: 1px solid #303237;"));
     m_tabStrip = new TabStrip;
     m_tabStrip->setStyleSheet(m_tabStrip->styleSheet() + chromeStyle("tabStrip"));
@@ -162,8 +161,8 @@ void ApplicationShell::applyTheme()
     m_emptyState->setTheme(m_theme);
     m_errorPanel->setTheme(m_theme);
     for (const auto& tab : m_tabs)
-        if (auto* grid = qobject_cast<GridView*>(tab->gridView.data()))
-            grid->setDark(m_theme == Theme::Dark);
+        for (const auto& [mode, view] : tab->views)
+            view->setDark(m_theme == Theme::Dark);
     for (const auto& tab : m_tabs)
         if (tab->page)
             tab->page->setStyleSheet(contentPanelStyle(m_theme));
@@ -182,24 +181,14 @@ void ApplicationShell::attachHandlers()
     });
 }
 
-void ApplicationShell::onToolbar(ToolbarButton which)
+void ApplicationShell::onToolbar(const QString& commandId)
 {
-    switch (which) {
-    case ToolbarButton::Open: pickAndOpen(); break;
-    case ToolbarButton::Save: save(); break;
-    case ToolbarButton::Undo: undo(); break;
-    case ToolbarButton::Redo: redo(); break;
-    case ToolbarButton::ExpandAll: expandAll(false); break;
-    case ToolbarButton::CollapseAll: collapseAll(); break;
-    case ToolbarButton::Search: toggleSearch(); break;
-    case ToolbarButton::Query: toggleQuery(); break;
-    case ToolbarButton::Explain: explain(); break;
-    case ToolbarButton::Validate: validate(); break;
-    case ToolbarButton::Grid: switchView(ViewMode::Grid); break;
-    case ToolbarButton::Tree: switchView(ViewMode::Tree); break;
-    case ToolbarButton::Flat: switchView(ViewMode::Flat); break;
-    case ToolbarButton::Help: help(); break;
-    case ToolbarButton::Theme: toggleTheme(); break;
+    const Command* command = m_commands.find(commandId);
+    if (command) {
+        const bool pressed = command->toggle && command->pressed && command->pressed();
+        const std::function<void()>& action = pressed && command->untoggle ? command->untoggle : command->run;
+        if (action)
+            action();
     }
     updateCommands(); // also restores the pressed state a click may have flipped
 }
@@ -216,7 +205,13 @@ void ApplicationShell::addFeature(ShellFeature& feature)
         m_toolsRow->layout()->addWidget(bar);
         bar->hide();
     }
-    setBarsOpen(live().searchBar.open, live().queryBar.open);
+    // Buttons of commands the feature added to the table.
+    if (std::any_of(m_commands.all().begin(), m_commands.all().end(),
+                    [this](const Command& c) { return c.onToolbar() && !m_toolbar->button(c.id); })) {
+        m_toolbar->rebuild(m_commands);
+        updateCommands();
+    }
+    showBars();
 }
 
 void ApplicationShell::removeFeature(ShellFeature& feature)
@@ -232,21 +227,9 @@ ShellHooks ApplicationShell::hooks()
 {
     ShellHooks hooks;
     hooks.openPaths = [this](const QStringList& paths) { openPaths(paths); };
-    hooks.pickAndOpen = [this] { pickAndOpen(); };
-    hooks.save = [this] { save(); };
-    hooks.saveAs = [this] { saveAs(); };
-    hooks.undo = [this] { undo(); };
-    hooks.redo = [this] { redo(); };
-    hooks.find = [this] { find(); };
-    hooks.structuralQuery = [this] { structuralQuery(); };
-    hooks.expandAll = [this] { expandAll(true); };
-    hooks.about = [this] { about(); };
-    hooks.help = [this] { help(); };
-    hooks.closeTab = [this] { closeActiveTab(); };
-    hooks.nextTab = [this] { nextTab(); };
-    hooks.previousTab = [this] { previousTab(); };
     hooks.isDirty = [this] { return isDirty(); };
     hooks.confirmDiscard = [this] { return confirmDiscard(); };
+    hooks.menu = m_commands.menu();
     return hooks;
 }
 
@@ -340,15 +323,6 @@ bool ApplicationShell::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != m_window)
         return QObject::eventFilter(watched, event);
     return handleWindowKey(static_cast<QKeyEvent*>(event)) || QObject::eventFilter(watched, event);
-}
-
-std::unique_ptr<QObject> createApplicationShell(const HostContext& context)
-{
-    auto shell = std::make_unique<ApplicationShell>(context);
-    // Feature modules install their entry points before the host connects and opens files.
-    new ShellEditing(*shell); // owned by the shell
-    shell->connectToHost();
-    return shell;
 }
 
 } // namespace zendrel

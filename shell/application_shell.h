@@ -11,10 +11,13 @@
 #include "core/read_document.h"
 #include "shell/confirm_dialog.h"
 #include "shell/document_tab.h"
+#include "shell/shell_commands_table.h"
 #include "shell/shell_feature.h"
+#include "shell/shell_services.h"
 #include "shell/tab_manager.h"
 #include "shell/theme.h"
 #include "shell/toast_stack.h"
+#include "shell/view_factory.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,12 +39,10 @@ namespace zendrel {
 class DocumentLoader;
 class EmptyStatePanel;
 class ErrorPanel;
-class GridView;
 class MainWindow;
 class ShellStatusBar;
 class ShellToolbar;
 class TabStrip;
-enum class ToolbarButton;
 
 struct ShellOptions {
     std::unique_ptr<QSettings> settings;   // none: the application's settings store
@@ -49,22 +50,24 @@ struct ShellOptions {
     std::optional<bool> systemPrefersDark; // none: ask the platform
 };
 
-class ApplicationShell : public QObject {
+class ApplicationShell : public QObject, public ShellServices {
     Q_OBJECT
 public:
     // Builds the interface inside context.window (start-up steps up to updating the commands).
     ApplicationShell(const HostContext& context, ShellOptions options = {});
     ~ApplicationShell() override;
 
-    // The last start-up step: hands the operations to the host, which opens the queued paths.
+    // The last start-up step: hands the operations and the menu to the host, which opens the
+    // queued paths.
     void connectToHost();
     ShellHooks hooks();
 
-    // Features take part in the life of the tabs and run the commands that are theirs (see
-    // shell_feature.h). A feature registers itself, stays owned by whoever made it, and
-    // removes itself before it goes; its bars move into the tools row.
-    void addFeature(ShellFeature& feature);
-    void removeFeature(ShellFeature& feature);
+    // The view of each mode comes from its registered factory; a mode with none shows an
+    // empty page. Register before the first tab opens.
+    void addView(ViewFactory factory);
+
+    void addFeature(ShellFeature& feature) override;
+    void removeFeature(ShellFeature& feature) override;
     // The registered feature of this type, or null.
     template <typename T>
     T* feature() const
@@ -86,51 +89,56 @@ public:
     void closeActiveTab();
     void nextTab();
     void previousTab();
-    const TabManager& tabs() const { return m_tabs; }
+    const TabManager& tabs() const override { return m_tabs; }
     int tabCount() const { return m_tabs.count(); }
     int activeIndex() const { return m_tabs.activeIndex(); }
-    DocumentTab* activeTab() const { return m_tabs.active(); }
+    DocumentTab* activeTab() const override { return m_tabs.active(); }
     DocumentTab& tab(int index) const { return m_tabs.at(index); }
     // The open tab with this id, or null once it was closed; its index, or -1.
-    DocumentTab* tabById(TabId id) const { return m_tabs.byId(id); }
+    DocumentTab* tabById(TabId id) const override { return m_tabs.byId(id); }
     int indexOf(TabId id) const { return m_tabs.indexOf(id); }
-    // The state of the active tab (its own record), or the empty state when no tab is open.
-    TabState& live() { return m_tabs.activeState(); }
+    TabState& live() override { return m_tabs.activeState(); }
     const TabState& live() const { return m_tabs.activeState(); }
-    // A search or query result, or a validation result, made for tab `id` (on a worker, after a
-    // wait): it goes into that tab's record, whichever tab is active now, and its views mark it.
-    // The current match or problem starts again. False when the tab was closed meanwhile.
-    bool deliverMatches(TabId id, MatchSetPtr matches);
-    bool deliverValidation(TabId id, ValidationResultPtr result);
+    DocumentView* activeView() const override;
 
-    // Commands.
+    // Results (see ShellServices). The current match or problem starts again.
+    void reportFind(const FindReport& report) override;
+    bool deliverFind(TabId id, const FindReport& report) override;
+    bool deliverValidation(TabId id, ValidationResultPtr result) override;
+    void showMatch(int index) override;
+    void showProblem(int index) override;
+
+    // Commands (the table's actions; commands() for the table itself).
+    ShellCommands& commands() override { return m_commands; }
     void switchView(ViewMode mode);
     void find();
     void structuralQuery();
     void toggleSearch();
     void toggleQuery();
-    void expandAll(bool fromMenu);
+    // On the active view, or on the grid when the active view does not expand (the menu item
+    // works in every view).
+    void expandAll();
     void collapseAll();
-    void save();
-    void saveAs();
     void undo();
     void redo();
-    void explain();
-    void validate();
     void help();
     void about();
     void toggleTheme();
     void quit();
 
-    void updateCommands();
-    void renderActiveView();
-    // Tells every feature that the active document changed (a commit, undo or redo).
-    void notifyAfterEdit();
-    void showToast(const QString& text, ToastKind kind);
-    // Asks `question` about tab `id` and returns at once. `answered` runs with the tab and the
-    // answer once the user has answered, and not at all when the tab was closed meanwhile. Every
-    // question that concerns a tab goes through here.
-    void askAboutTab(TabId id, const Question& question, std::function<void(DocumentTab& tab, bool yes)> answered);
+    // Runs the command with this id as its menu item would; false when there is none.
+    bool runCommand(const QString& id);
+
+    void openBar(ShellBar which) override;
+    void closeBar(ShellBar which) override;
+    void updateCommands() override;
+    void renderActiveView() override;
+    void notifyAfterEdit() override;
+    void showToast(const QString& text, ToastKind kind) override;
+    // Every question that concerns a tab goes through here.
+    void askAboutTab(TabId id, const Question& question,
+                     std::function<void(DocumentTab& tab, bool yes)> answered) override;
+    QWidget* dialogParent() const override { return m_root; }
     // Asks and waits for the answer (the window's close request and the gateway's size check
     // must answer before they return).
     bool confirmAndWait(const Question& question);
@@ -148,15 +156,14 @@ public:
     QWidget* toolsRow() const { return m_toolsRow; }
     QWidget* busyRow() const { return m_busyRow; }
     ToastStack& toasts() { return *m_toasts; }
-    DocumentGateway& gateway() { return *m_gateway; }
+    DocumentGateway& gateway() override { return *m_gateway; }
     // Whether an API key is stored (cached), and the model completion gateway.
-    KeyState& keyState() { return *m_keyState; }
-    CompletionGateway& completionGateway() { return *m_completion; }
+    KeyState& keyState() override { return *m_keyState; }
+    CompletionGateway& completionGateway() override { return *m_completion; }
     DocumentLoader& loader() { return *m_loader; }
-    Theme theme() const { return m_theme; }
+    Theme theme() const override { return m_theme; }
     QString titleText() const;
     bool handlesKeysItself() const { return !m_menuInstalled; }
-    GridView* activeGridView() const;
 
 signals:
     // After every update-commands pass.
@@ -172,7 +179,7 @@ private:
     void buildLayout();
     void applyTheme();
     void attachHandlers();
-    void onToolbar(ToolbarButton which);
+    void onToolbar(const QString& commandId);
     void showBusy(const QString& text);
     void hideBusy();
     // Tabs (shell_tabs.cpp).
@@ -181,6 +188,7 @@ private:
     void showActiveTab(bool render = true);
     void resetToEmpty();
     void buildViews(DocumentTab& tab);
+    void attachView(DocumentTab& tab, DocumentView& view);
     void removeTab(int index);
     void replaceErrorTab(int index, std::unique_ptr<DocumentTab> tab);
     // Hands the results and current match and problem of the tab's record to its views.
@@ -188,7 +196,9 @@ private:
     // Looks the tab up again by id; when it is still open, `keep` stores a result in its record
     // and its views are marked again.
     bool deliverTo(TabId id, const std::function<void(DocumentTab&)>& keep);
-    void setBarsOpen(bool search, bool query);
+    // Shows the bars as the active state says, without telling their features.
+    void showBars();
+    void setBarOpen(ShellBar which, bool open);
     QWidget* barWidget(ShellBar which) const;
     // Calls f(feature) for every registered feature; a feature may remove itself meanwhile.
     template <typename F>
@@ -199,12 +209,13 @@ private:
             if (std::find(m_features.begin(), m_features.end(), feature) != m_features.end())
                 f(*feature);
     }
-    void runFeatureCommand(ShellCommand command);
     void enterActiveState();
+    // Whether the search and query bars work on the active view.
+    bool barsEnabled() const;
     void updateToolsRow();
-    // Commands (shell_commands.cpp).
+    // Commands (shell_commands.cpp; the table in shell_command_list.cpp).
+    void addStandardCommands();
     bool hasDocument() const;
-    void updateToolbar();
     void updateTabStrip();
     void updateStatus();
     bool handleWindowKey(QKeyEvent* event);
@@ -215,6 +226,8 @@ private:
     FileDialogs m_dialogs;
     Theme m_theme = Theme::Light;
     std::vector<ShellFeature*> m_features;
+    std::vector<ViewFactory> m_viewFactories;
+    ShellCommands m_commands;
 
     QWidget* m_root = nullptr;
     ShellToolbar* m_toolbar = nullptr;
@@ -243,7 +256,5 @@ private:
     bool m_menuInstalled = false;
 };
 
-// The host's interface factory: builds the shell into context.window and connects it.
-std::unique_ptr<QObject> createApplicationShell(const HostContext& context);
 
 } // namespace zendrel

@@ -5,7 +5,9 @@
 #include "core/document_store.h"
 #include "core/edit_journal.h"
 #include "core/parse_error.h"
+#include "find/find_results.h"
 #include "host/document_gateway.h"
+#include "views/document_view.h"
 #include "views/grid_tab_state.h"
 #include "views/view_marks.h"
 #include "views/view_state.h"
@@ -18,10 +20,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zendrel {
-
-enum class ViewMode { Grid, Tree, Flat };
 
 struct SearchBarState {
     bool open = false;
@@ -47,24 +49,12 @@ struct TabParseError {
     ParseError error;
 };
 
-// The size of a search or query result as the status bar and the bars show it.
-struct MatchSummary {
-    std::size_t count = 0;
-    bool overflow = false;
-};
-
 // The part of a tab that the shell keeps live while the tab is active and writes back on leave.
-struct TabState {
+// The search and query results (FindResults) and the last validation result are shared and
+// immutable, so switching tabs copies no set and a late result replaces only its own tab's.
+struct TabState : FindResults {
     ViewMode viewMode = ViewMode::Grid;
-    std::optional<MatchSummary> searchResult;
-    std::optional<MatchSummary> queryResult;
-    bool filterOn = false;
-    // The search or query result the views mark, and the last validation result: shared and
-    // immutable, so switching tabs copies no set and a late result replaces only its own tab's.
-    MatchSetPtr matches;
     ValidationResultPtr validation;
-    int currentMatch = -1; // index into matches
-    std::optional<std::string> currentMatchPk;
     int currentDiagnostic = -1; // index into validation's diagnostics
     std::optional<std::string> currentDiagnosticPk;
     QString schemaText;
@@ -89,18 +79,27 @@ struct DocumentTab : TabState {
     std::unique_ptr<DocumentStore> store;
     std::unique_ptr<EditJournal> journal;
     std::optional<TabParseError> parseError;
-    // The grid's View state (`view`), column widths, row selection, status path and status
-    // info: the grid view of this tab draws and changes them in place.
+    // The grid's View state (`view`), column widths and row selection: the grid view of this
+    // tab draws and changes them in place; the tree's View state likewise.
     GridTabState grid;
     ViewState treeState;
-    ViewState flatState;
-    // The page of the content area holding the three views; none after a parse error.
+    // The status path and status info the views write.
+    ViewStatus status;
+    // The page of the content area holding the views, each made for its view mode by the
+    // registered factory; the page owns them. None after a parse error.
     QPointer<QWidget> page;
-    QPointer<QWidget> gridView;
-    QPointer<QWidget> treeView;
-    QPointer<QWidget> flatView;
+    std::vector<std::pair<ViewMode, DocumentView*>> views;
 
     bool hasDocument() const { return store != nullptr; }
+    // The view of this mode, or null (none registered, or a parse error).
+    DocumentView* view(ViewMode mode) const
+    {
+        for (const auto& [m, v] : views)
+            if (m == mode)
+                return v;
+        return nullptr;
+    }
+    DocumentView* activeView() const { return view(viewMode); }
     bool isDirty() const { return journal && journal->isDirty(); }
 };
 

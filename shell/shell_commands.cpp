@@ -1,4 +1,4 @@
-// The command layer of the application shell: enablement and labels, the commands themselves
+// The command layer of the application shell: the update-commands pass, the commands themselves
 // and the window's own key handling before the menu is installed.
 
 #include "shell/application_shell.h"
@@ -8,16 +8,12 @@
 #include "shell/shell_texts.h"
 #include "shell/shell_toolbar.h"
 #include "shell/tab_strip.h"
-#include "views/grid_model.h"
-#include "views/grid_view.h"
-#include "views/text_locale.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -26,15 +22,6 @@
 namespace zendrel {
 
 namespace {
-
-// Digit grouping of the user's locale; comparison and lower-casing as the plain fallback.
-class ShellLocale : public PlainTextLocale {
-public:
-    std::string groupDigits(std::uint64_t n) const override
-    {
-        return QLocale().toString(static_cast<qulonglong>(n)).toStdString();
-    }
-};
 
 bool isTextInput(const QWidget* widget)
 {
@@ -50,6 +37,12 @@ bool ApplicationShell::hasDocument() const
     return tab && tab->hasDocument();
 }
 
+DocumentView* ApplicationShell::activeView() const
+{
+    const DocumentTab* tab = activeTab();
+    return tab ? tab->activeView() : nullptr;
+}
+
 QString ApplicationShell::titleText() const
 {
     const DocumentTab* tab = activeTab();
@@ -58,52 +51,22 @@ QString ApplicationShell::titleText() const
 
 void ApplicationShell::updateCommands()
 {
-    if (activeIndex() >= 0 && live().searchResult.has_value())
-        live().searchBar.count = matchCountText(live().searchResult, std::nullopt);
+    if (activeIndex() >= 0 && live().searchResult)
+        live().searchBar.count = matchCountText(summaryOf(live().searchResult.get()), std::nullopt);
     else
         live().searchBar.count.clear();
-    if (activeIndex() >= 0 && live().queryResult.has_value())
-        live().queryBar.count = matchCountText(std::nullopt, live().queryResult);
-    updateToolbar();
+    if (activeIndex() >= 0 && live().queryResult)
+        live().queryBar.count = matchCountText(std::nullopt, summaryOf(live().queryResult.get()));
+    m_toolbar->update(m_commands);
+    const DocumentTab* tab = activeTab();
+    m_toolbar->fileLabel()->setFullText(tab ? tab->fileName : QStringLiteral("No file open"));
+    m_toolbar->dirtyDot()->setVisible(tab && tab->isDirty());
     updateStatus();
     updateTabStrip();
     const QString title = titleText();
     if (m_titleSetter)
         m_titleSetter(title);
     emit commandsUpdated();
-}
-
-void ApplicationShell::updateToolbar()
-{
-    const DocumentTab* tab = activeTab();
-    const bool doc = hasDocument();
-    const bool notFlat = doc && live().viewMode != ViewMode::Flat;
-    const auto set = [this](ToolbarButton which, bool enabled) { m_toolbar->button(which)->setEnabled(enabled); };
-    const auto press = [this](ToolbarButton which, bool pressed) { m_toolbar->button(which)->setChecked(pressed); };
-    set(ToolbarButton::Open, true);
-    set(ToolbarButton::Save, doc && tab->isDirty() && !live().saving);
-    m_toolbar->button(ToolbarButton::Save)->setText(doc && live().saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
-    set(ToolbarButton::Undo, doc && tab->journal->canUndo());
-    set(ToolbarButton::Redo, doc && tab->journal->canRedo());
-    set(ToolbarButton::ExpandAll, notFlat);
-    set(ToolbarButton::CollapseAll, notFlat);
-    set(ToolbarButton::Search, doc);
-    set(ToolbarButton::Query, doc);
-    set(ToolbarButton::Explain, true);
-    set(ToolbarButton::Validate, doc);
-    set(ToolbarButton::Grid, doc);
-    set(ToolbarButton::Tree, doc);
-    set(ToolbarButton::Flat, doc);
-    set(ToolbarButton::Help, true);
-    set(ToolbarButton::Theme, true);
-    press(ToolbarButton::Search, live().searchBar.open);
-    press(ToolbarButton::Query, live().queryBar.open);
-    press(ToolbarButton::Grid, doc && live().viewMode == ViewMode::Grid);
-    press(ToolbarButton::Tree, doc && live().viewMode == ViewMode::Tree);
-    press(ToolbarButton::Flat, doc && live().viewMode == ViewMode::Flat);
-    m_toolbar->button(ToolbarButton::Theme)->setText(themeGlyph(m_theme));
-    m_toolbar->fileLabel()->setFullText(tab ? tab->fileName : QStringLiteral("No file open"));
-    m_toolbar->dirtyDot()->setVisible(tab && tab->isDirty());
 }
 
 void ApplicationShell::updateStatus()
@@ -113,8 +76,8 @@ void ApplicationShell::updateStatus()
         m_status->setFields({}, {}, {});
         return;
     }
-    m_status->setFields(QString::fromStdString(tab->grid.statusInfo), qstringFromWtf8(tab->grid.statusPath),
-                        matchCountText(live().searchResult, live().queryResult));
+    m_status->setFields(QString::fromStdString(tab->status.info), qstringFromWtf8(tab->status.path),
+                        matchCountText(summaryOf(live().searchResult.get()), summaryOf(live().queryResult.get())));
 }
 
 void ApplicationShell::updateTabStrip()
@@ -131,9 +94,8 @@ void ApplicationShell::renderActiveView()
 {
     if (!hasDocument())
         return;
-    if (live().viewMode == ViewMode::Grid)
-        if (GridView* grid = activeGridView())
-            grid->render();
+    if (DocumentView* view = activeView())
+        view->render();
 }
 
 void ApplicationShell::switchView(ViewMode mode)
@@ -145,94 +107,58 @@ void ApplicationShell::switchView(ViewMode mode)
     live().currentMatch = -1;
     live().currentMatchPk.reset();
     markTab(*tab);
-    static_cast<QStackedWidget*>(tab->page.data())->setCurrentIndex(static_cast<int>(mode));
-    forEachFeature([&](ShellFeature& f) { f.enteredTab(live(), mode != ViewMode::Tree); });
+    auto* page = static_cast<QStackedWidget*>(tab->page.data());
+    if (DocumentView* view = tab->activeView())
+        page->setCurrentWidget(view->widget());
+    else
+        page->setCurrentIndex(0); // the empty page of a mode without a view
+    const bool bars = barsEnabled();
+    forEachFeature([&](ShellFeature& f) { f.enteredTab(live(), bars); });
     renderActiveView();
     updateCommands();
 }
 
+bool ApplicationShell::barsEnabled() const
+{
+    const DocumentView* view = activeView();
+    return !hasDocument() || (view && view->findsMatches());
+}
+
 void ApplicationShell::find()
 {
-    if (hasDocument() && live().viewMode == ViewMode::Tree)
+    if (hasDocument() && !barsEnabled())
         switchView(ViewMode::Grid);
-    setBarsOpen(true, false);
-    runFeatureCommand(ShellCommand::FocusSearchBar);
-    updateCommands();
+    closeBar(ShellBar::Query);
+    openBar(ShellBar::Search);
 }
 
 void ApplicationShell::structuralQuery()
 {
-    if (hasDocument() && live().viewMode == ViewMode::Tree)
+    if (hasDocument() && !barsEnabled())
         switchView(ViewMode::Grid);
-    setBarsOpen(false, true);
-    runFeatureCommand(ShellCommand::FocusQueryBar);
-    updateCommands();
+    closeBar(ShellBar::Search);
+    openBar(ShellBar::Query);
 }
 
-void ApplicationShell::toggleSearch()
-{
-    if (live().searchBar.open) {
-        setBarsOpen(false, live().queryBar.open);
-        updateCommands();
-    } else {
-        find();
-    }
-}
-
-void ApplicationShell::toggleQuery()
-{
-    if (live().queryBar.open) {
-        setBarsOpen(live().searchBar.open, false);
-        updateCommands();
-    } else {
-        structuralQuery();
-    }
-}
-
-void ApplicationShell::expandAll(bool fromMenu)
+void ApplicationShell::expandAll()
 {
     DocumentTab* tab = activeTab();
-    if (!hasDocument() || (!fromMenu && live().viewMode == ViewMode::Flat))
+    if (!hasDocument())
         return;
-    if (live().viewMode != ViewMode::Tree) {
-        if (GridView* grid = activeGridView())
-            grid->expandAll();
-        updateCommands();
-        return;
-    }
-    const auto expandTree = [this](DocumentTab& target) {
-        const DocumentStore& store = *target.store;
-        const std::size_t closed = fullExpansion(store, Path{}, target.treeState);
-        target.grid.statusInfo = expandAllNotice(closed, ShellLocale());
-        if (&target == activeTab())
-            renderActiveView();
-        updateCommands();
-    };
-    const DocumentStore& store = *tab->store;
-    if (descendantCount(store, store.root(), kExpandAllThreshold) <= kExpandAllThreshold) {
-        expandTree(*tab);
-        return;
-    }
-    const Question question{QStringLiteral("Expand all?"), QString::fromStdString(expandAllQuestionText(ShellLocale())),
-                           QStringLiteral("Expand anyway")};
-    askAboutTab(tab->id, question, [expandTree](DocumentTab& target, bool yes) {
-        if (yes)
-            expandTree(target);
-    });
+    DocumentView* view = tab->activeView();
+    if (!view || !view->expands())
+        view = tab->view(ViewMode::Grid);
+    if (view)
+        view->expandAll();
+    updateCommands();
 }
 
 void ApplicationShell::collapseAll()
 {
-    DocumentTab* tab = activeTab();
-    if (!hasDocument() || live().viewMode == ViewMode::Flat)
+    DocumentView* view = activeView();
+    if (!hasDocument() || !view || !view->expands())
         return;
-    if (live().viewMode == ViewMode::Tree) {
-        tab->grid.statusInfo.clear();
-        collapseAllOf(tab->treeState);
-        renderActiveView();
-    } else if (GridView* grid = activeGridView()) {
-        grid->collapseAll();
-    }
+    view->collapseAll();
     updateCommands();
 }
 
@@ -256,37 +182,19 @@ void ApplicationShell::redo()
     updateCommands();
 }
 
-void ApplicationShell::save()
-{
-    runFeatureCommand(ShellCommand::Save);
-}
-
-void ApplicationShell::saveAs()
-{
-    runFeatureCommand(ShellCommand::SaveAs);
-}
-
-void ApplicationShell::explain()
-{
-    runFeatureCommand(ShellCommand::Explain);
-}
-
-void ApplicationShell::validate()
-{
-    if (hasDocument())
-        runFeatureCommand(ShellCommand::Validate);
-}
-
 void ApplicationShell::notifyAfterEdit()
 {
     forEachFeature([](ShellFeature& f) { f.afterEdit(); });
 }
 
-void ApplicationShell::runFeatureCommand(ShellCommand command)
+bool ApplicationShell::runCommand(const QString& id)
 {
-    for (ShellFeature* feature : std::vector<ShellFeature*>(m_features))
-        if (feature->runCommand(command))
-            return;
+    const Command* command = m_commands.find(id);
+    if (!command)
+        return false;
+    if (command->run)
+        command->run();
+    return true;
 }
 
 bool ApplicationShell::handleWindowKey(QKeyEvent* event)
@@ -295,20 +203,12 @@ bool ApplicationShell::handleWindowKey(QKeyEvent* event)
     QWidget* focus = QApplication::focusWidget();
     if (focus && (isTextInput(focus) || m_toolsRow->isAncestorOf(focus)))
         return false;
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
-    const bool shift = mods & Qt::ShiftModifier;
-    if (!ctrl)
+    const Command* command = m_commands.forWindowKey(*event);
+    if (!command)
         return false;
-    switch (event->key()) {
-    case Qt::Key_Tab: shift ? previousTab() : nextTab(); return true;
-    case Qt::Key_Backtab: previousTab(); return true;
-    case Qt::Key_W: closeActiveTab(); return true;
-    case Qt::Key_S: save(); return true;
-    case Qt::Key_F: shift ? structuralQuery() : find(); return true;
-    case Qt::Key_Z: shift ? redo() : undo(); return true;
-    default: return false;
-    }
+    if (command->run)
+        command->run();
+    return true;
 }
 
 } // namespace zendrel

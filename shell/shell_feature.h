@@ -1,8 +1,9 @@
 #pragma once
 // What a feature outside the shell (editing and saving, the search, query and validate bars,
-// the tree and flat views, validation, the AI features) implements to take part in the life of
-// the tabs. Features register with ApplicationShell::addFeature and are called in turn on the
-// GUI thread; every hook is optional and none may rely on another feature being called first.
+// validation, the AI features) implements to take part in the life of the tabs. Features see the
+// shell through ShellServices (shell_services.h), register with its addFeature and are called in
+// turn on the GUI thread; every hook is optional and none may rely on another feature being
+// called first. Commands are not hooks: a feature binds its commands in the command table.
 
 #include <QWidget>
 
@@ -11,9 +12,6 @@ namespace zendrel {
 struct DocumentTab;
 struct TabState;
 
-// Commands whose work lives in a feature; the first feature that runs one ends the search.
-enum class ShellCommand { Save, SaveAs, Explain, Validate, FocusSearchBar, FocusQueryBar };
-
 // The bars of the tools row; the shell shows each as the active tab's state says.
 enum class ShellBar { Search, Query, Validate };
 
@@ -21,10 +19,11 @@ class ShellFeature {
 public:
     virtual ~ShellFeature() = default;
 
-    // Runs `command` when it is this feature's; false when it is not.
-    virtual bool runCommand(ShellCommand) { return false; }
     // The widget of a tools-row bar this feature provides, or null.
     virtual QWidget* bar(ShellBar) { return nullptr; }
+    // The user opened the bar (focus its input) or closed it (stop what it runs, clear it).
+    virtual void barOpened(ShellBar) {}
+    virtual void barClosed(ShellBar) {}
 
     // A tab was opened (or read again in place of an error tab); its views exist.
     virtual void tabCreated(DocumentTab&) {}
@@ -34,7 +33,7 @@ public:
     // The active tab is about to stop being active: keep in its record what belongs to it.
     virtual void leavingTab(TabState&) {}
     // `state` became the active state (a tab's record, or the empty state when no tab is open);
-    // the bars are usable unless `barsEnabled` is false (the tree view).
+    // the bars are usable unless `barsEnabled` is false (a view the bars do not work on).
     virtual void enteredTab(const TabState&, bool /*barsEnabled*/) {}
     // After a commit, undo or redo changed the active document.
     virtual void afterEdit() {}

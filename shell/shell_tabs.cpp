@@ -8,39 +8,11 @@
 #include "shell/empty_state_panel.h"
 #include "shell/error_panel.h"
 #include "shell/shell_texts.h"
-#include "views/grid_model.h"
-#include "views/grid_view.h"
-
-#include <QLabel>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace zendrel {
-
-namespace {
-
-// Stand-in page for a view whose widget has not been built into the program.
-QWidget* pendingViewPage(const QString& name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("contentPanel"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    auto* label = new QLabel(QStringLiteral("The %1 view is not part of this build.").arg(name));
-    label->setProperty("muted", true);
-    label->setAlignment(Qt::AlignCenter);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(label);
-    return page;
-}
-
-int viewIndex(ViewMode mode)
-{
-    return static_cast<int>(mode);
-}
-
-} // namespace
 
 void ApplicationShell::openPaths(const QStringList& paths)
 {
@@ -50,12 +22,6 @@ void ApplicationShell::openPaths(const QStringList& paths)
 void ApplicationShell::pickAndOpen()
 {
     m_loader->pickAndOpen();
-}
-
-GridView* ApplicationShell::activeGridView() const
-{
-    const DocumentTab* tab = activeTab();
-    return tab ? qobject_cast<GridView*>(tab->gridView.data()) : nullptr;
 }
 
 void ApplicationShell::openRecord(DocumentRecord record, ReadResult parsed)
@@ -73,7 +39,6 @@ void ApplicationShell::openRecord(DocumentRecord record, ReadResult parsed)
     if (parsed.store) {
         tab->store = std::make_unique<DocumentStore>(std::move(*parsed.store));
         tab->journal = std::make_unique<EditJournal>(*tab->store);
-        budgetedExpansion(*tab->store, tab->store->root(), tab->grid.view);
         buildViews(*tab);
     } else {
         tab->parseError = TabParseError{tab->fileName, parsed.error.value_or(ParseError{})};
@@ -86,7 +51,7 @@ void ApplicationShell::openRecord(DocumentRecord record, ReadResult parsed)
     DocumentTab& created = *tab;
     loadTab(m_tabs.append(std::move(tab)));
     forEachFeature([&](ShellFeature& f) { f.tabCreated(created); });
-    showActiveTab(false); // a new grid view has just rendered itself
+    showActiveTab(false); // new views have just rendered themselves
     emit tabsChanged();
 }
 
@@ -105,32 +70,47 @@ void ApplicationShell::replaceErrorTab(int index, std::unique_ptr<DocumentTab> t
     emit tabsChanged();
 }
 
+void ApplicationShell::addView(ViewFactory factory)
+{
+    std::erase_if(m_viewFactories, [&](const ViewFactory& f) { return f.mode == factory.mode; });
+    m_viewFactories.push_back(std::move(factory));
+}
+
 void ApplicationShell::buildViews(DocumentTab& tab)
 {
     auto* page = new QStackedWidget;
     page->setObjectName(QStringLiteral("documentPage"));
     page->setStyleSheet(contentPanelStyle(m_theme));
-    auto* grid = new GridView;
-    grid->setObjectName(QStringLiteral("gridView"));
-    grid->setDark(m_theme == Theme::Dark);
-    grid->setFileName(tab.fileName);
-    grid->setDocument(tab.store.get(), &tab.grid);
-    grid->refreshCommands = [this] { updateCommands(); };
-    grid->ask = [this, id = tab.id](const QString& title, const QString& text, const QString& label,
-                                    std::function<void()> proceed) {
+    // Shown for a view mode no factory makes a view for.
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("contentPanel"));
+    empty->setAttribute(Qt::WA_StyledBackground);
+    page->addWidget(empty);
+    tab.page = page;
+    for (const ViewFactory& factory : m_viewFactories) {
+        DocumentView* view = factory.make ? factory.make(tab) : nullptr;
+        if (!view)
+            continue;
+        page->addWidget(view->widget());
+        tab.views.emplace_back(factory.mode, view);
+        attachView(tab, *view);
+    }
+    if (DocumentView* view = tab.activeView())
+        page->setCurrentWidget(view->widget());
+    m_content->addWidget(page);
+}
+
+void ApplicationShell::attachView(DocumentTab& tab, DocumentView& view)
+{
+    view.setDark(m_theme == Theme::Dark);
+    view.hooks.refreshCommands = [this] { updateCommands(); };
+    view.hooks.ask = [this, id = tab.id](const QString& title, const QString& text, const QString& label,
+                                         std::function<void()> proceed) {
         askAboutTab(id, Question{title, text, label}, [proceed = std::move(proceed)](DocumentTab&, bool yes) {
             if (yes)
                 proceed();
         });
     };
-    tab.gridView = grid;
-    tab.treeView = pendingViewPage(QStringLiteral("tree"));
-    tab.flatView = pendingViewPage(QStringLiteral("flat"));
-    page->addWidget(grid);
-    page->addWidget(tab.treeView);
-    page->addWidget(tab.flatView);
-    tab.page = page;
-    m_content->addWidget(page);
 }
 
 void ApplicationShell::leaveActiveTab()
@@ -168,7 +148,10 @@ void ApplicationShell::showActiveTab(bool render)
         m_content->setCurrentWidget(m_errorPanel);
     } else {
         auto* page = static_cast<QStackedWidget*>(tab->page.data());
-        page->setCurrentIndex(viewIndex(live().viewMode));
+        if (DocumentView* view = tab->activeView())
+            page->setCurrentWidget(view->widget());
+        else
+            page->setCurrentIndex(0);
         m_content->setCurrentWidget(page);
     }
     enterActiveState();
@@ -177,15 +160,43 @@ void ApplicationShell::showActiveTab(bool render)
     updateCommands();
 }
 
-void ApplicationShell::setBarsOpen(bool search, bool query)
+void ApplicationShell::openBar(ShellBar which)
+{
+    setBarOpen(which, true);
+    forEachFeature([&](ShellFeature& f) { f.barOpened(which); });
+    updateCommands();
+}
+
+void ApplicationShell::closeBar(ShellBar which)
+{
+    const TabState& state = live();
+    const bool wasOpen = which == ShellBar::Search ? state.searchBar.open
+        : which == ShellBar::Query                 ? state.queryBar.open
+                                                   : state.validateBarOpen;
+    setBarOpen(which, false);
+    if (wasOpen)
+        forEachFeature([&](ShellFeature& f) { f.barClosed(which); });
+    updateCommands();
+}
+
+void ApplicationShell::setBarOpen(ShellBar which, bool open)
 {
     TabState& state = live();
-    state.searchBar.open = search;
-    state.queryBar.open = query;
+    switch (which) {
+    case ShellBar::Search: state.searchBar.open = open; break;
+    case ShellBar::Query: state.queryBar.open = open; break;
+    case ShellBar::Validate: state.validateBarOpen = open; break;
+    }
+    showBars();
+}
+
+void ApplicationShell::showBars()
+{
+    const TabState& state = live();
     if (QWidget* bar = barWidget(ShellBar::Search))
-        bar->setVisible(search);
+        bar->setVisible(state.searchBar.open);
     if (QWidget* bar = barWidget(ShellBar::Query))
-        bar->setVisible(query);
+        bar->setVisible(state.queryBar.open);
     if (QWidget* bar = barWidget(ShellBar::Validate))
         bar->setVisible(state.validateBarOpen);
     updateToolsRow();
@@ -202,8 +213,9 @@ QWidget* ApplicationShell::barWidget(ShellBar which) const
 void ApplicationShell::enterActiveState()
 {
     const TabState& state = live();
-    forEachFeature([&](ShellFeature& f) { f.enteredTab(state, state.viewMode != ViewMode::Tree); });
-    setBarsOpen(state.searchBar.open, state.queryBar.open);
+    const bool bars = barsEnabled();
+    forEachFeature([&](ShellFeature& f) { f.enteredTab(state, bars); });
+    showBars();
 }
 
 void ApplicationShell::updateToolsRow()
@@ -300,13 +312,27 @@ bool ApplicationShell::confirmDiscard()
     return confirmAndWait({QStringLiteral("Discard unsaved changes?"), text, QStringLiteral("Discard"), true});
 }
 
-bool ApplicationShell::deliverMatches(TabId id, MatchSetPtr matches)
+void ApplicationShell::reportFind(const FindReport& report)
 {
-    return deliverTo(id, [&](DocumentTab& tab) {
-        tab.matches = std::move(matches);
-        tab.currentMatch = -1;
-        tab.currentMatchPk.reset();
-    });
+    if (const DocumentTab* tab = activeTab(); tab && tab->hasDocument()) {
+        deliverFind(tab->id, report);
+        return;
+    }
+    FilterPtr none; // no document: no view to filter
+    applyFindReport(live(), report, none);
+    updateCommands();
+}
+
+bool ApplicationShell::deliverFind(TabId id, const FindReport& report)
+{
+    const bool delivered = deliverTo(id, [&](DocumentTab& tab) { applyFindReport(tab, report, tab.grid.view.filter); });
+    // The filter decides what the grid builds: the active tab shows the result at once, another
+    // when it becomes active.
+    if (delivered && tabById(id) == activeTab()) {
+        renderActiveView();
+        updateCommands();
+    }
+    return delivered;
 }
 
 bool ApplicationShell::deliverValidation(TabId id, ValidationResultPtr result)
@@ -316,6 +342,36 @@ bool ApplicationShell::deliverValidation(TabId id, ValidationResultPtr result)
         tab.currentDiagnostic = -1;
         tab.currentDiagnosticPk.reset();
     });
+}
+
+void ApplicationShell::showMatch(int index)
+{
+    DocumentTab* tab = activeTab();
+    const MatchSetPtr result = tab ? tab->stepped() : nullptr;
+    if (!result || index < 0 || std::size_t(index) >= result->size())
+        return;
+    const Path path = result->matches()[std::size_t(index)].path();
+    tab->currentMatch = index;
+    tab->currentMatchPk = pathKey(path);
+    markTab(*tab);
+    if (DocumentView* grid = tab->view(ViewMode::Grid))
+        grid->showMatch(path);
+    updateCommands();
+}
+
+void ApplicationShell::showProblem(int index)
+{
+    DocumentTab* tab = activeTab();
+    if (!tab || !tab->validation || index < 0 || std::size_t(index) >= tab->validation->diagnostics().size())
+        return;
+    const Diagnostic& problem = tab->validation->diagnostics()[std::size_t(index)];
+    switchView(ViewMode::Grid);
+    tab->currentDiagnostic = index;
+    tab->currentDiagnosticPk = pathKey(problem.instancePath);
+    markTab(*tab);
+    if (DocumentView* grid = tab->view(ViewMode::Grid))
+        grid->showProblem(problem.instancePath);
+    updateCommands();
 }
 
 bool ApplicationShell::deliverTo(TabId id, const std::function<void(DocumentTab&)>& keep)
@@ -330,18 +386,17 @@ bool ApplicationShell::deliverTo(TabId id, const std::function<void(DocumentTab&
 
 void ApplicationShell::markTab(DocumentTab& tab)
 {
-    auto* grid = qobject_cast<GridView*>(tab.gridView.data());
-    if (!grid)
-        return;
     ViewMarks marks;
-    marks.matches = tab.matches;
+    marks.matches = tab.searchResult ? tab.searchResult : tab.queryResult;
     marks.problems = tab.validation;
-    if (tab.matches && tab.currentMatch >= 0 && std::size_t(tab.currentMatch) < tab.matches->size())
-        marks.currentMatch = tab.matches->matches()[std::size_t(tab.currentMatch)].node;
+    const MatchSetPtr& stepped = tab.stepped();
+    if (stepped && tab.currentMatch >= 0 && std::size_t(tab.currentMatch) < stepped->size())
+        marks.currentMatch = stepped->matches()[std::size_t(tab.currentMatch)].node;
     if (tab.validation && tab.currentDiagnostic >= 0
         && std::size_t(tab.currentDiagnostic) < tab.validation->diagnostics().size())
         marks.currentProblem = tab.validation->diagnostics()[std::size_t(tab.currentDiagnostic)].node;
-    grid->setMarkInputs(std::move(marks));
+    for (const auto& [mode, view] : tab.views)
+        view->setMarks(marks);
 }
 
 } // namespace zendrel

@@ -66,6 +66,13 @@ QString discardManyText(const QStringList& fileNames)
     return text;
 }
 
+std::optional<MatchSummary> summaryOf(const MatchSet* result)
+{
+    if (!result)
+        return std::nullopt;
+    return MatchSummary{result->size(), result->overflow()};
+}
+
 QString matchCountText(const std::optional<MatchSummary>& search, const std::optional<MatchSummary>& query,
                        const QLocale& locale)
 {

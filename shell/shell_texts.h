@@ -6,13 +6,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace zendrel {
 
-struct MatchSummary;
+class MatchSet;
+
+// The size of a search or query result as the status bar and the bars show it.
+struct MatchSummary {
+    std::size_t count = 0;
+    bool overflow = false;
+};
+// The summary of a result; none for no result.
+std::optional<MatchSummary> summaryOf(const MatchSet* result);
 
 // The tab that becomes active when tab `closed` of `count` tabs is closed while `active` is
 // active; none when no tab is left.

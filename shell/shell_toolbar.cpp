@@ -1,9 +1,11 @@
 #include "shell/shell_toolbar.h"
 
+#include "shell/shell_commands_table.h"
 #include "shell/shell_status_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStringList>
 #include <QToolButton>
 
 namespace zendrel {
@@ -29,36 +31,22 @@ private:
     QString m_widest;
 };
 
+// The groups before the file label, in order; groups a feature adds come after them.
+const QStringList kLeadingGroups{QStringLiteral("File"), QStringLiteral("History"), QStringLiteral("Structure"),
+                                 QStringLiteral("Search and query tools"), QStringLiteral("Analysis"),
+                                 QStringLiteral("View")};
+// The groups after the file label and the gap.
+const QStringList kTrailingGroups{QStringLiteral("Application")};
+
 } // namespace
 
-ShellToolbar::ShellToolbar(QWidget* parent)
+ShellToolbar::ShellToolbar(const ShellCommands& commands, QWidget* parent)
     : QWidget(parent)
     , m_fileLabel(new ElidingLabel)
     , m_dirtyDot(new QLabel(QStringLiteral("\u25CF")))
 {
     setObjectName(QStringLiteral("toolbar"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 6, 8, 6);
-    layout->setSpacing(10);
-    layout->addWidget(group(QStringLiteral("File"), {add(ToolbarButton::Open, QStringLiteral("Open\u2026"), {}),
-                                                     add(ToolbarButton::Save, QStringLiteral("Save"), {})}));
-    layout->addWidget(group(QStringLiteral("History"),
-                            {add(ToolbarButton::Undo, QStringLiteral("\u21BA"), QStringLiteral("Undo")),
-                             add(ToolbarButton::Redo, QStringLiteral("\u21BB"), QStringLiteral("Redo"))}));
-    layout->addWidget(group(QStringLiteral("Structure"),
-                            {add(ToolbarButton::ExpandAll, QStringLiteral("Expand all"), {}),
-                             add(ToolbarButton::CollapseAll, QStringLiteral("Collapse all"), {})}));
-    layout->addWidget(group(QStringLiteral("Search and query tools"),
-                            {add(ToolbarButton::Search, QStringLiteral("Search"), QStringLiteral("Search (\u2318/Ctrl+F)"), true),
-                             add(ToolbarButton::Query, QStringLiteral("Query"), QStringLiteral("Structural query & Ask"), true)}));
-    layout->addWidget(group(QStringLiteral("Analysis"),
-                            {add(ToolbarButton::Explain, QStringLiteral("Explain"), QStringLiteral("Explain this JSON's shape")),
-                             add(ToolbarButton::Validate, QStringLiteral("Validate"), QStringLiteral("Validate against a JSON Schema"))}));
-    layout->addWidget(group(QStringLiteral("View"),
-                            {add(ToolbarButton::Grid, QStringLiteral("Grid"), {}, true),
-                             add(ToolbarButton::Tree, QStringLiteral("Tree"), {}, true),
-                             add(ToolbarButton::Flat, QStringLiteral("Flat"), QStringLiteral("Flat (denormalized) view"), true)}));
     m_fileLabel->setObjectName(QStringLiteral("fileLabel"));
     m_fileLabel->setFullText(QStringLiteral("No file open"));
     // A long name must not widen the window: the label takes its text's width while there is
@@ -68,41 +56,85 @@ ShellToolbar::ShellToolbar(QWidget* parent)
     m_dirtyDot->setObjectName(QStringLiteral("dirtyDot"));
     m_dirtyDot->setStyleSheet(QStringLiteral("color: #e0b341;"));
     m_dirtyDot->hide();
+    rebuild(commands);
+}
+
+void ShellToolbar::rebuild(const ShellCommands& commands)
+{
+    if (QLayout* old = layout()) {
+        // The file label and the dirty dot stay; the groups are made again.
+        m_fileLabel->setParent(nullptr);
+        m_dirtyDot->setParent(nullptr);
+        for (auto& [id, button] : m_buttons)
+            delete button->parentWidget();
+        m_buttons.clear();
+        delete old;
+    }
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(10);
+    QStringList leading = kLeadingGroups;
+    for (const Command& command : commands.all())
+        if (command.onToolbar() && !leading.contains(command.toolbarGroup) && !kTrailingGroups.contains(command.toolbarGroup))
+            leading.append(command.toolbarGroup);
+    for (const QString& name : leading)
+        if (QWidget* box = group(commands, name))
+            layout->addWidget(box);
     auto* fileBox = new QHBoxLayout;
     fileBox->setSpacing(6);
     fileBox->addWidget(m_fileLabel);
     fileBox->addWidget(m_dirtyDot);
     fileBox->addStretch(1);
     layout->addLayout(fileBox, 1);
-    layout->addWidget(group(QStringLiteral("Application"),
-                            {add(ToolbarButton::Help, QStringLiteral("?"), QStringLiteral("Help")),
-                             add(ToolbarButton::Theme, QStringLiteral("\u263E"), QStringLiteral("Toggle dark mode"))}));
+    for (const QString& name : kTrailingGroups)
+        if (QWidget* box = group(commands, name))
+            layout->addWidget(box);
 }
 
-QToolButton* ShellToolbar::add(ToolbarButton which, const QString& text, const QString& tooltip, bool toggle)
+QToolButton* ShellToolbar::button(const QString& commandId) const
 {
-    // Save also reads "Saving…".
-    auto* button = which == ToolbarButton::Save ? new SteadyButton(QStringLiteral("Saving\u2026")) : new QToolButton;
-    button->setText(text);
-    button->setToolTip(tooltip);
-    button->setFocusPolicy(Qt::NoFocus);
-    // The pressed state mirrors the shell's state: every click ends in an update that sets it.
-    button->setCheckable(toggle);
-    connect(button, &QToolButton::clicked, this, [this, which] { emit clicked(which); });
-    m_buttons[which] = button;
-    return button;
+    auto it = m_buttons.find(commandId);
+    return it == m_buttons.end() ? nullptr : it->second;
 }
 
-QWidget* ShellToolbar::group(const QString& accessibleName, std::initializer_list<QToolButton*> buttons)
+void ShellToolbar::update(const ShellCommands& commands)
 {
-    auto* box = new QWidget;
-    box->setAccessibleName(accessibleName);
-    box->setObjectName(QStringLiteral("toolbarGroup"));
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    for (QToolButton* button : buttons)
-        layout->addWidget(button);
+    for (const Command& command : commands.all()) {
+        QToolButton* b = button(command.id);
+        if (!b)
+            continue;
+        b->setEnabled(!command.enabled || command.enabled());
+        if (command.toggle)
+            b->setChecked(command.pressed && command.pressed());
+        if (command.label)
+            b->setText(command.label());
+    }
+}
+
+QWidget* ShellToolbar::group(const ShellCommands& commands, const QString& accessibleName)
+{
+    QWidget* box = nullptr;
+    for (const Command& command : commands.all()) {
+        if (command.toolbarGroup != accessibleName)
+            continue;
+        if (!box) {
+            box = new QWidget;
+            box->setAccessibleName(accessibleName);
+            box->setObjectName(QStringLiteral("toolbarGroup"));
+            auto* layout = new QHBoxLayout(box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(4);
+        }
+        auto* button = command.widestText.isEmpty() ? new QToolButton : new SteadyButton(command.widestText);
+        button->setText(command.buttonText);
+        button->setToolTip(command.tooltip);
+        button->setFocusPolicy(Qt::NoFocus);
+        // The pressed state mirrors the shell's state: every click ends in an update that sets it.
+        button->setCheckable(command.toggle);
+        connect(button, &QToolButton::clicked, this, [this, id = command.id] { emit clicked(id); });
+        m_buttons[command.id] = button;
+        box->layout()->addWidget(button);
+    }
     return box;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The toolbar: the File, History, Structure, Search and query tools, Analysis, View and
-// Application groups, the file label and the dirty dot.
+// The toolbar: one button for each command of the table that has a toolbar group, in the File,
+// History, Structure, Search and query tools, Analysis and View groups (and any group a feature
+// adds), then the file label and the dirty dot, then the Application group.
 
 #include <QString>
 #include <QWidget>
@@ -14,28 +15,30 @@ namespace zendrel {
 
 class ElidingLabel;
 
-enum class ToolbarButton {
-    Open, Save, Undo, Redo, ExpandAll, CollapseAll, Search, Query, Explain, Validate,
-    Grid, Tree, Flat, Help, Theme,
-};
+class ShellCommands;
 
 class ShellToolbar : public QWidget {
     Q_OBJECT
 public:
-    explicit ShellToolbar(QWidget* parent = nullptr);
+    // The buttons of the commands in `commands` that have a toolbar group.
+    explicit ShellToolbar(const ShellCommands& commands, QWidget* parent = nullptr);
 
-    QToolButton* button(ToolbarButton which) const { return m_buttons.at(which); }
+    // The button of the command with this id; null when it has none.
+    QToolButton* button(const QString& commandId) const;
     ElidingLabel* fileLabel() const { return m_fileLabel; }
     QLabel* dirtyDot() const { return m_dirtyDot; }
+    // Makes the buttons again (after a command with a toolbar group was added).
+    void rebuild(const ShellCommands& commands);
+    // Applies each command's enabling, pressed state and label to its button.
+    void update(const ShellCommands& commands);
 
 signals:
-    void clicked(ToolbarButton which);
+    void clicked(const QString& commandId);
 
 private:
-    QToolButton* add(ToolbarButton which, const QString& text, const QString& tooltip, bool toggle = false);
-    QWidget* group(const QString& accessibleName, std::initializer_list<QToolButton*> buttons);
+    QWidget* group(const ShellCommands& commands, const QString& accessibleName);
 
-    std::map<ToolbarButton, QToolButton*> m_buttons;
+    std::map<QString, QToolButton*> m_buttons;
     ElidingLabel* m_fileLabel;
     QLabel* m_dirtyDot;
 };

@@ -28,26 +28,18 @@ QString chipLabel(ValueKind kind)
 
 } // namespace
 
-bool carriesValueMarks(BoxKind kind)
+std::uint16_t valueMarksShownBy(BoxKind kind)
 {
-    return kind == BoxKind::Block || kind == BoxKind::TableRow || kind == BoxKind::ValueCell
-        || kind == BoxKind::PreviewCell;
-}
-
-std::uint16_t gridBoxMarks(const DisplayList& list, const DisplayBox& box, const ViewMarks& marks,
-                           const NodeIdSet& selected)
-{
-    std::uint16_t result = box.marks;
-    const bool headPart = box.kind == BoxKind::Headline || box.kind == BoxKind::Head;
-    const bool gutter = box.kind == BoxKind::RowGutter;
-    if (box.key < 0 || !(carriesValueMarks(box.kind) || headPart || gutter))
-        return result;
-    const NodeId node = list.nodeAt(box.key);
-    if (gutter)
-        return selected.contains(node) ? result | MarkSelected : result;
-    const std::uint16_t own = marks.marksOf(node);
+    switch (kind) {
+    case BoxKind::Block:
+    case BoxKind::TableRow:
+    case BoxKind::ValueCell:
+    case BoxKind::PreviewCell: return 0xFFFF;
     // A block's headline and head show its hits; the block itself carries the bar and outline.
-    return result | (headPart ? own & MarkHit : own);
+    case BoxKind::Headline:
+    case BoxKind::Head: return MarkHit;
+    default: return 0;
+    }
 }
 
 GridPainter::GridPainter(QPainter& painter, const ViewPalette& palette, const GridMetrics& metrics)
@@ -55,28 +47,19 @@ GridPainter::GridPainter(QPainter& painter, const ViewPalette& palette, const Gr
 {
 }
 
-void GridPainter::paint(const DisplayList& list, const QRect& area, int hoveredBox, const ViewMarks& marks,
-                        const NodeIdSet& selected)
+void GridPainter::paint(const DisplayList& list, const std::vector<std::uint32_t>& shown,
+                        const std::vector<std::uint16_t>& marks, const QRect& area, int hoveredBox)
 {
     m_p.fillRect(area, m_pal.background);
-    const std::vector<std::uint32_t> shown = list.boxesIn(area);
-    std::vector<std::uint16_t> shownMarks;
-    shownMarks.reserve(shown.size());
-    for (std::uint32_t i : shown) {
-        const DisplayBox& box = list.boxes()[i];
-        const std::uint16_t m = gridBoxMarks(list, box, marks, selected);
-        shownMarks.push_back(m);
-        bool dim = m & MarkDim;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const DisplayBox& box = list.boxes()[shown[k]];
+        const bool dim = marks[k] & MarkDim;
         if (dim)
             m_p.setOpacity(kDimOpacity);
-        paintBox(box, m, int(i) == hoveredBox);
+        paintBox(box, marks[k], int(shown[k]) == hoveredBox);
         if (dim)
             m_p.setOpacity(1.0);
     }
-    // Marks go on top of everything: a block's headline and head, or a row's gutter and cells,
-    // are drawn after the block or row itself and would cover its bar and outline.
-    for (std::size_t k = 0; k < shown.size(); ++k)
-        paintMarks(list.boxes()[shown[k]], shownMarks[k]);
 }
 
 void GridPainter::paintLines(const QRect& r)
@@ -346,26 +329,6 @@ void GridPainter::paintBox(const DisplayBox& box, std::uint16_t marks, bool hove
     case BoxKind::ChunkRow: paintChunk(box); break;
     case BoxKind::EmptyCell: paintLines(r); break;
     }
-}
-
-void GridPainter::paintMarks(const DisplayBox& box, std::uint16_t marks)
-{
-    if (!(marks & (MarkCurrent | MarkInvalid | MarkInvalidAncestor | MarkCurrentProblem)))
-        return;
-    const QRect r = box.rect;
-    if (marks & MarkInvalid)
-        m_p.fillRect(QRect(r.left(), r.top(), 2, r.height()), m_pal.invalid);
-    else if (marks & MarkInvalidAncestor)
-        m_p.fillRect(QRect(r.left(), r.top(), 2, r.height()), m_pal.dimInvalid);
-    auto outline = [&](const QColor& c) {
-        m_p.setPen(QPen(c, 2));
-        m_p.setBrush(Qt::NoBrush);
-        m_p.drawRect(QRectF(r).adjusted(1, 1, -1, -1));
-    };
-    if (marks & MarkCurrentProblem)
-        outline(m_pal.invalid);
-    if (marks & MarkCurrent)
-        outline(m_pal.current);
 }
 
 } // namespace zendrel

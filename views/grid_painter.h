@@ -1,11 +1,12 @@
 #pragma once
-// Draws the boxes of a grid display list that intersect an area, in draw order, with the marks
-// of search, query, validation and the row selection looked up as each box is painted.
+// Draws the boxes of a grid display list that intersect an area, in draw order, each with the
+// marks the view looked up for it (search, query, validation, the row selection).
 
 #include "views/display_list.h"
-#include "views/node_set.h"
 #include "views/view_marks.h"
 #include "views/view_palette.h"
+
+#include <vector>
 
 #include <QFont>
 
@@ -15,24 +16,20 @@ namespace zendrel {
 
 struct GridMetrics;
 
-// The marks a grid box shows: its own (from the list) and those of its value in `marks`, as far
-// as its kind carries them; `selected` are the selected table rows.
-std::uint16_t gridBoxMarks(const DisplayList& list, const DisplayBox& box, const ViewMarks& marks,
-                           const NodeIdSet& selected);
-// Whether a box of this kind carries its value's marks and problem messages (a block, a table
-// row, a value or preview cell).
-bool carriesValueMarks(BoxKind kind);
+// Which of its value's marks a grid box of this kind shows: all of them on a block, a table row,
+// a value or preview cell; the hit alone on a block's headline and head; none on the others.
+std::uint16_t valueMarksShownBy(BoxKind kind);
 
 class GridPainter {
 public:
     GridPainter(QPainter& painter, const ViewPalette& palette, const GridMetrics& metrics);
-    // `area` is in content coordinates; the painter must already be translated to them.
-    void paint(const DisplayList& list, const QRect& area, int hoveredBox, const ViewMarks& marks,
-               const NodeIdSet& selected);
+    // Paints the boxes `shown` with their `marks` over the background of `area`; content
+    // coordinates (the painter must already be translated to them).
+    void paint(const DisplayList& list, const std::vector<std::uint32_t>& shown,
+               const std::vector<std::uint16_t>& marks, const QRect& area, int hoveredBox);
 
 private:
     void paintBox(const DisplayBox& box, std::uint16_t marks, bool hovered);
-    void paintMarks(const DisplayBox& box, std::uint16_t marks);
     void paintLines(const QRect& r);
     void paintValue(const DisplayBox& box, std::uint16_t marks);
     void paintInexactMark(const QRect& cell);

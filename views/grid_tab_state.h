@@ -1,7 +1,6 @@
 #pragma once
 // What a document tab keeps for its grid view besides the view itself: the grid's View state,
-// the column width map, the row selection, the two status bar texts and what renders derive
-// from whole tables.
+// the column width map, the row selection and what renders derive from whole tables.
 
 #include "views/grid_table_cache.h"
 #include "views/view_state.h"
@@ -28,8 +27,6 @@ struct GridTabState {
     // cut with "…" rather than widening it back.
     std::unordered_map<NodeId, std::unordered_set<std::string>> draggedWidths;
     RowSelection selection;
-    std::string statusPath; // display path of the element last clicked
-    std::string statusInfo; // notice left by full expansion
     GridTableCache tables;  // derived from whole tables by the last render
 };
 

@@ -41,10 +41,11 @@ GridView::GridView(QWidget* parent) : PaintedView(parent), m_locale(std::make_un
 
 GridView::~GridView() = default;
 
-void GridView::setDocument(const DocumentStore* store, GridTabState* state)
+void GridView::setDocument(const DocumentStore* store, GridTabState* state, ViewStatus* status)
 {
     m_store = store;
     m_state = state;
+    m_status = status;
     m_drag.reset();
     render();
 }
@@ -54,45 +55,18 @@ void GridView::setFileName(const QString& name)
     m_fileName = name;
 }
 
-void GridView::setDark(bool dark)
+std::optional<NodeId> GridView::markedValue(const DisplayBox& box, std::uint16_t& takes) const
 {
-    m_dark = dark;
-    // Tooltips shown over the grid take its palette, not the system's.
-    const ViewPalette& palette = dark ? ViewPalette::dark() : ViewPalette::light();
-    setStyleSheet(QStringLiteral("QToolTip { color: %1; background-color: %2; border: 1px solid %3; padding: 2px; }")
-                      .arg(palette.text.name(), palette.headerBackground.name(), palette.control.name()));
-    viewport()->update();
+    takes = valueMarksShownBy(box.kind);
+    return takes ? displayList().nodeOf(box) : std::nullopt;
 }
 
-void GridView::setMarkInputs(ViewMarks marks)
+std::uint16_t GridView::viewMarks(const DisplayBox& box) const
 {
-    m_marks = std::move(marks);
-    viewport()->update();
-}
-
-std::uint16_t GridView::marksOf(const DisplayBox& box) const
-{
-    static const NodeIdSet none;
-    return gridBoxMarks(displayList(), box, m_marks, m_state ? m_state->selection.rows : none);
-}
-
-QString GridView::tooltipOf(const DisplayBox& box) const
-{
-    const std::optional<NodeId> node = displayList().nodeOf(box);
-    if (!node || !carriesValueMarks(box.kind) || !m_marks.problems || !m_marks.problems->hasProblem(*node))
-        return box.tooltip;
-    const QString problems = toQString(m_marks.problemMessages(*node));
-    return box.tooltip.isEmpty() ? problems : problems + QStringLiteral("\n\n") + box.tooltip;
-}
-
-QString GridView::tooltipAt(const QPoint& pos) const
-{
-    for (std::uint32_t i : displayList().boxesIn(QRect(pos, QSize(1, 1))) | std::views::reverse) {
-        QString tip = tooltipOf(displayList().boxes()[i]);
-        if (!tip.isEmpty())
-            return tip;
-    }
-    return {};
+    if (box.kind != BoxKind::RowGutter || !m_state)
+        return 0;
+    const std::optional<NodeId> row = displayList().nodeOf(box);
+    return row && m_state->selection.rows.contains(*row) ? MarkSelected : 0;
 }
 
 void GridView::buildList(DisplayList& list, int width)
@@ -117,20 +91,18 @@ std::uint64_t GridView::measuredNodes() const
     return m_layout ? m_layout->measuredNodes() : 0;
 }
 
-void GridView::paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox)
+void GridView::paintBoxes(QPainter& painter, const DisplayList& list, const std::vector<std::uint32_t>& shown,
+                          const std::vector<std::uint16_t>& marks, const QRect& area, int hoveredBox)
 {
-    static const NodeIdSet none;
-    const ViewPalette& palette = m_dark ? ViewPalette::dark() : ViewPalette::light();
-    GridPainter(painter, palette, GridMetrics::standard())
-        .paint(list, area, hoveredBox, m_marks, m_state ? m_state->selection.rows : none);
+    GridPainter(painter, viewPalette(), GridMetrics::standard()).paint(list, shown, marks, area, hoveredBox);
 }
 
 void GridView::afterGesture(bool renderNow)
 {
     if (renderNow)
         render();
-    if (refreshCommands)
-        refreshCommands();
+    if (hooks.refreshCommands)
+        hooks.refreshCommands();
 }
 
 void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
@@ -143,11 +115,13 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
     if (!node)
         return;
     // The status bar names the element by its path, built from the key only now.
-    if (std::optional<Path> path = pathFromKey(displayList().keyOf(box)))
-        m_state->statusPath = displayPath(*path);
-    // A number the grid shows rounded: the status bar says what the file holds.
-    if (const std::string_view literal = m_store->numberLiteral(*node); !literal.empty())
-        m_state->statusPath += " \u2014 in the file: " + std::string(literal.substr(0, 400));
+    if (m_status) {
+        if (std::optional<Path> path = pathFromKey(displayList().keyOf(box)))
+            m_status->path = displayPath(*path);
+        // A number the grid shows rounded: the status bar says what the file holds.
+        if (const std::string_view literal = m_store->numberLiteral(*node); !literal.empty())
+            m_status->path += " \u2014 in the file: " + std::string(literal.substr(0, 400));
+    }
     ViewState& view = m_state->view;
     bool changed = true;
     if (isHeadPart(box.kind)) {
@@ -155,7 +129,8 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
     } else if (box.kind == BoxKind::DropButton) {
         budgetedExpansion(*m_store, *node, view);
     } else if (box.kind == BoxKind::ChunkRow) {
-        m_state->statusInfo.clear();
+        if (m_status)
+            m_status->info.clear();
         if (!view.expandedChunks.erase(*node, box.chunkStart))
             view.expandedChunks.insert(*node, box.chunkStart);
     } else if (box.kind == BoxKind::TableToggle) {
@@ -170,8 +145,8 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
         hideHover();
         changed = false;
         const DisplayTable& table = displayList().tables()[std::size_t(box.table)];
-        if (columnMenu)
-            columnMenu(table.node, table.columns[std::size_t(box.column)], globalRect(headerRectOf(box)));
+        if (hooks.columnMenu)
+            hooks.columnMenu(table.node, table.columns[std::size_t(box.column)], globalRect(headerRectOf(box)));
     } else if (box.kind == BoxKind::RowGutter) {
         // The selection is painted from the state: no rebuild.
         selectRow(box, modifiers);
@@ -218,11 +193,11 @@ void GridView::doubleClickAt(const QPoint& pos)
     if (i < 0)
         return;
     const DisplayBox& box = displayList().boxes()[std::size_t(i)];
-    if (box.kind != BoxKind::ValueCell || !editCell)
+    if (box.kind != BoxKind::ValueCell || !hooks.editValue)
         return;
     std::optional<Path> path = pathFromKey(displayList().keyOf(box));
     if (path)
-        editCell(*path, box.rect.translated(-contentOffset()));
+        hooks.editValue(*path, box.rect.translated(-contentOffset()));
 }
 
 void GridView::rightClickAt(const QPoint& pos, const QPoint& globalPos)
@@ -234,7 +209,7 @@ void GridView::rightClickAt(const QPoint& pos, const QPoint& globalPos)
     const std::string* key = &displayList().keyOf(box);
     if (key->empty())
         return;
-    GridMenuTarget target;
+    ViewMenuTarget target;
     bool standsForTable = box.kind == BoxKind::HeaderCell || box.kind == BoxKind::AbsentCell
         || box.kind == BoxKind::Corner || box.kind == BoxKind::FlipControl || box.kind == BoxKind::ColumnMenuButton
         || box.kind == BoxKind::ResizeGrip || box.kind == BoxKind::LineLabel;
@@ -249,8 +224,8 @@ void GridView::rightClickAt(const QPoint& pos, const QPoint& globalPos)
     if (!path)
         return;
     target.path = std::move(*path);
-    if (contextMenu)
-        contextMenu(target, globalPos);
+    if (hooks.contextMenu)
+        hooks.contextMenu(target, globalPos);
 }
 
 QRect GridView::headerRectOf(const DisplayBox& box) const
@@ -292,8 +267,8 @@ void GridView::pointerMoved(const QPoint& pos, int i)
     m_hoveredHeader = header;
     const DisplayBox& h = displayList().boxes()[std::size_t(header)];
     const DisplayTable& table = displayList().tables()[std::size_t(h.table)];
-    if (showProfile)
-        showProfile(table.node, table.columns[std::size_t(h.column)], globalRect(h.rect));
+    if (hooks.showProfile)
+        hooks.showProfile(table.node, table.columns[std::size_t(h.column)], globalRect(h.rect));
 }
 
 void GridView::hideHover()
@@ -301,8 +276,8 @@ void GridView::hideHover()
     if (m_hoveredHeader < 0)
         return;
     m_hoveredHeader = -1;
-    if (hideProfile)
-        hideProfile();
+    if (hooks.hideProfile)
+        hooks.hideProfile();
 }
 
 void GridView::mousePressEvent(QMouseEvent* event)
@@ -315,8 +290,8 @@ void GridView::mousePressEvent(QMouseEvent* event)
         const DisplayBox& grip = displayList().boxes()[std::size_t(i)];
         const DisplayTable& table = displayList().tables()[std::size_t(grip.table)];
         const std::string& column = table.columns[std::size_t(grip.column)];
-        if (std::optional<Path> path = pathFromKey(table.key))
-            m_state->statusPath = displayPath(*path);
+        if (std::optional<Path> path = pathFromKey(table.key); path && m_status)
+            m_status->path = displayPath(*path);
         m_drag = Drag{table.node, column, m_state->widths[table.node][column], int(event->globalPosition().x())};
         return;
     }
@@ -369,9 +344,9 @@ void GridView::fullExpansionFrom(const Path& path)
     std::optional<NodeId> node = m_store->valueAt(path);
     if (!node || !m_store->isContainer(*node))
         return;
-    if (ask && descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold) {
+    if (hooks.ask && descendantCount(*m_store, *node, kExpandAllThreshold) > kExpandAllThreshold) {
         QPointer<GridView> self(this);
-        ask(QStringLiteral("Expand all?"), QString::fromStdString(expandAllQuestionText(*m_locale)),
+        hooks.ask(QStringLiteral("Expand all?"), QString::fromStdString(expandAllQuestionText(*m_locale)),
             QStringLiteral("Expand anyway"), [self, path] {
                 if (self)
                     self->expandFully(path);
@@ -401,7 +376,8 @@ void GridView::expandFully(const Path& path)
         sincePaint.restart();
     };
     std::size_t closed = fullExpansion(*m_store, path, m_state->view, keepPainted);
-    m_state->statusInfo = expandAllNotice(closed, *m_locale);
+    if (m_status)
+        m_status->info = expandAllNotice(closed, *m_locale);
     afterGesture(true);
     if (large)
         QGuiApplication::restoreOverrideCursor();
@@ -412,7 +388,7 @@ void GridView::expandAll()
     fullExpansionFrom({});
 }
 
-void GridView::expandAllChildren(const Path& container)
+void GridView::expandChildren(const Path& container)
 {
     fullExpansionFrom(container);
 }
@@ -421,7 +397,8 @@ void GridView::collapseAll()
 {
     if (!m_store || !m_state)
         return;
-    m_state->statusInfo.clear();
+    if (m_status)
+        m_status->info.clear();
     collapseAllOf(m_state->view);
     budgetedExpansion(*m_store, m_store->root(), m_state->view);
     afterGesture(true);
@@ -441,26 +418,23 @@ void GridView::collapseChildren(const Path& container)
 
 void GridView::showMatch(const Path& path)
 {
-    showCurrent(path, &ViewMarks::currentMatch);
+    reveal(path);
 }
 
 void GridView::showProblem(const Path& path)
 {
-    showCurrent(path, &ViewMarks::currentProblem);
+    reveal(path);
 }
 
-void GridView::showCurrent(const Path& path, std::optional<NodeId> ViewMarks::*current)
+void GridView::reveal(const Path& path)
 {
     if (!m_store || !m_state)
         return;
     const std::optional<NodeId> node = m_store->valueAt(path);
-    m_marks.*current = node;
-    // A value already drawn only moves the mark; one in a closed block or chunk is revealed.
+    // A value already drawn is only centred; one in a closed block or chunk is revealed first.
     if (!node || displayList().locate(*node) < 0) {
-        reveal(m_state->view, *m_store, path);
+        zendrel::reveal(m_state->view, *m_store, path);
         render();
-    } else {
-        viewport()->update();
     }
     if (node)
         centreCell(*node);

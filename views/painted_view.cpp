@@ -1,8 +1,11 @@
 #include "views/painted_view.h"
 
+#include "views/grid_builder.h" // toQString
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
@@ -146,12 +149,78 @@ void PaintedView::updateScrollBars()
     horizontalScrollBar()->setRange(0, std::max(0, m_list->width() - view.width()));
 }
 
+void PaintedView::setMarks(ViewMarks marks)
+{
+    m_marks = std::move(marks);
+    viewport()->update();
+}
+
+void PaintedView::setDark(bool dark)
+{
+    m_dark = dark;
+    // Tooltips shown over the view take its palette, not the system's.
+    const ViewPalette& colours = viewPalette();
+    setStyleSheet(QStringLiteral("QToolTip { color: %1; background-color: %2; border: 1px solid %3; padding: 2px; }")
+                      .arg(colours.text.name(), colours.headerBackground.name(), colours.control.name()));
+    viewport()->update();
+}
+
+std::uint16_t PaintedView::marksOf(const DisplayBox& box) const
+{
+    std::uint16_t takes = 0;
+    std::uint16_t result = box.marks | viewMarks(box);
+    if (const std::optional<NodeId> node = markedValue(box, takes))
+        result |= m_marks.marksOf(*node) & takes;
+    return result;
+}
+
+QString PaintedView::tooltipOf(const DisplayBox& box) const
+{
+    std::uint16_t takes = 0;
+    const std::optional<NodeId> node = markedValue(box, takes);
+    if (!node || !(takes & MarkInvalid) || !m_marks.problems || !m_marks.problems->hasProblem(*node))
+        return box.tooltip;
+    const QString problems = toQString(m_marks.problemMessages(*node));
+    return box.tooltip.isEmpty() ? problems : problems + QStringLiteral("\n\n") + box.tooltip;
+}
+
 void PaintedView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     const QPoint offset = contentOffset();
     painter.translate(-offset);
-    paintList(painter, *m_list, event->rect().translated(offset), m_hoverBox);
+    const QRect area = event->rect().translated(offset);
+    const std::vector<std::uint32_t> shown = m_list->boxesIn(area);
+    std::vector<std::uint16_t> shownMarks;
+    shownMarks.reserve(shown.size());
+    for (std::uint32_t i : shown)
+        shownMarks.push_back(marksOf(m_list->boxes()[i]));
+    paintBoxes(painter, *m_list, shown, shownMarks, area, m_hoverBox);
+    // Marks go on top of everything: a block's headline, or a row's gutter and cells, are drawn
+    // after the block or row itself and would cover its bar and outline.
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        paintMark(painter, m_list->boxes()[shown[k]], shownMarks[k]);
+}
+
+void PaintedView::paintMark(QPainter& painter, const DisplayBox& box, std::uint16_t marks)
+{
+    if (!(marks & (MarkCurrent | MarkInvalid | MarkInvalidAncestor | MarkCurrentProblem)))
+        return;
+    const ViewPalette& colours = viewPalette();
+    const QRect r = box.rect;
+    if (marks & MarkInvalid)
+        painter.fillRect(QRect(r.left(), r.top(), 2, r.height()), colours.invalid);
+    else if (marks & MarkInvalidAncestor)
+        painter.fillRect(QRect(r.left(), r.top(), 2, r.height()), colours.dimInvalid);
+    const auto outline = [&](const QColor& c) {
+        painter.setPen(QPen(c, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(r).adjusted(1, 1, -1, -1));
+    };
+    if (marks & MarkCurrentProblem)
+        outline(colours.invalid);
+    if (marks & MarkCurrent)
+        outline(colours.current);
 }
 
 void PaintedView::resizeEvent(QResizeEvent* event)
@@ -231,9 +300,9 @@ bool PaintedView::viewportEvent(QEvent* event)
 QString PaintedView::tooltipAt(const QPoint& pos) const
 {
     for (std::uint32_t i : m_list->boxesIn(QRect(pos, QSize(1, 1))) | std::views::reverse) {
-        const DisplayBox& box = m_list->boxes()[i];
-        if (!box.tooltip.isEmpty())
-            return box.tooltip;
+        QString tip = tooltipOf(m_list->boxes()[i]);
+        if (!tip.isEmpty())
+            return tip;
     }
     return {};
 }

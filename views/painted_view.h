@@ -2,12 +2,19 @@
 // The base of the document views (grid, tree, flat table): a scrolling, custom-painted area
 // that draws a display list. The base owns the list, the scroll bars, painting of the boxes in
 // the viewport, hit testing, the hovered box, tooltips and locating a value's box; a view
-// supplies how its list is built (buildList) and painted (paintList), and reacts to the
-// pointer through the virtual hooks. A view whose rows all have one height can instead answer
-// rowCount and rowHeight and build only the rows near the viewport (buildRows): the list then
-// holds boxes for those rows alone, whatever the number of rows.
+// supplies how its list is built (buildList) and how its boxes are painted (paintBoxes), and
+// reacts to the pointer through the virtual hooks. A view whose rows all have one height can
+// instead answer rowCount and rowHeight and build only the rows near the viewport (buildRows):
+// the list then holds boxes for those rows alone, whatever the number of rows.
+//
+// The base also keeps the marks of search, query and validation (shared result sets and the
+// current match and problem) and looks them up while painting: a view says which value a box
+// shows (markedValue) and how a mark is drawn (paintMark), so a new result or a step repaints
+// without building. Tooltips of boxes whose value has problems lead with the problem messages.
 
 #include "views/display_list.h"
+#include "views/view_marks.h"
+#include "views/view_palette.h"
 
 #include <QAbstractScrollArea>
 
@@ -16,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -45,6 +53,18 @@ public:
     bool centreCell(const std::string& key);
     bool centreCell(NodeId node);
 
+    // The results to mark, shared and never copied, and the current match and problem; repaints.
+    void setMarks(ViewMarks marks);
+    const ViewMarks& marks() const { return m_marks; }
+    // The colours of the dark or the light theme (tooltips over the view take them too); repaints.
+    void setDark(bool dark);
+    bool isDark() const { return m_dark; }
+    const ViewPalette& viewPalette() const { return m_dark ? ViewPalette::dark() : ViewPalette::light(); }
+    // The marks a box shows, as painted: its own, those of the value it shows, and the view's.
+    std::uint16_t marksOf(const DisplayBox& box) const;
+    // A box's tooltip as shown: the problems of the value it shows first, then its own text.
+    QString tooltipOf(const DisplayBox& box) const;
+
 protected:
     // Fills `list` (cleared) for a viewport `width` pixels wide, and finishes it.
     virtual void buildList(DisplayList& list, int width) = 0;
@@ -54,9 +74,19 @@ protected:
     // Adds the boxes of rows [first, end) to `list` (cleared), row r at y = r * rowHeight();
     // the base finishes the list. Called again whenever scrolling leaves the rows built.
     virtual void buildRows(DisplayList&, std::size_t /*first*/, std::size_t /*end*/, int /*width*/) {}
-    // Paints the boxes of `list` that meet `area` (content coordinates); `hoveredBox` is -1 or
-    // the box under the pointer.
-    virtual void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) = 0;
+    // Paints the boxes `shown` of `list` (those that meet `area`, in draw order, with the marks
+    // of each), background included; `hoveredBox` is -1 or the box under the pointer. Content
+    // coordinates. The marks that sit on top of every box are drawn afterwards by paintMark.
+    virtual void paintBoxes(QPainter& painter, const DisplayList& list, const std::vector<std::uint32_t>& shown,
+                            const std::vector<std::uint16_t>& marks, const QRect& area, int hoveredBox) = 0;
+    // The value whose marks `box` shows, and which of its marks (MarkHit ... MarkCurrentProblem)
+    // it takes; none by default. Only such a box gets its value's problems in its tooltip.
+    virtual std::optional<NodeId> markedValue(const DisplayBox&, std::uint16_t& /*takes*/) const { return std::nullopt; }
+    // Marks of a box that come from the view alone (a selected row).
+    virtual std::uint16_t viewMarks(const DisplayBox&) const { return 0; }
+    // Draws the marks that go over every box (the problem bar, current outlines); by default a
+    // bar at the left edge for a problem and a 2-pixel outline for the current match or problem.
+    virtual void paintMark(QPainter& painter, const DisplayBox& box, std::uint16_t marks);
     // Places the boxes of the list last built again for a viewport `width` pixels wide, measuring
     // nothing; false when the view cannot (the base then builds).
     virtual bool placeList(DisplayList&, int /*width*/) { return false; }
@@ -94,6 +124,8 @@ private:
     bool visibleRowsBuilt() const;
 
     std::unique_ptr<DisplayList> m_list;
+    ViewMarks m_marks;
+    bool m_dark = false;
     int m_hoverBox = -1;
     int m_builtWidth = -1;
     std::uint64_t m_builds = 0;

@@ -37,12 +37,13 @@ void save(const QString& dir, const Shot& shot, bool dark)
     }
     DocumentStore store = std::move(*result.store);
     GridTabState tab;
+    ViewStatus status;
     budgetedExpansion(store, store.root(), tab.view);
     GridView view;
     view.resize(1100, 640);
     view.setFileName(QStringLiteral("sample.json"));
     view.setDark(dark);
-    view.setDocument(&store, &tab);
+    view.setDocument(&store, &tab, &status);
     view.show();
     QApplication::processEvents();
     if (shot.setUp)
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
             std::vector<Diagnostic>{{pathFromKey(R"(["records",2,"score"])").value_or(Path{}), "type", "must be a string", "#/type", score}},
             false, std::vector<std::string>{},
             std::unordered_set<NodeId>{store.root(), id(store, R"(["records"])"), id(store, R"(["records",2])")});
-        v.setMarkInputs(marks);
+        v.setMarks(marks);
         v.render();
     }});
     shots.push_back({"table-nested", samples::records(40), [](GridView& v, GridTabState& t, const DocumentStore& store) {
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
         ViewMarks marks;
         marks.matches = matchSetFromKeys(store, {matches.begin(), matches.end()});
         marks.currentMatch = id(store, R"(["database","replicas",1,"host"])");
-        v.setMarkInputs(marks);
+        v.setMarks(marks);
         v.render();
     }});
     shots.push_back({"config", samples::deepConfig(), [](GridView& v, GridTabState&, const DocumentStore&) {

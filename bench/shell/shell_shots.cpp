@@ -1,7 +1,7 @@
 // Runs the whole application window offscreen on real files and saves PNGs of the screens a
 // person sees, in both themes: shell_shots <output folder> [large file]. Without a large file
 // the big-document screen is left out.
-#include "edit/shell_editing.h"
+#include "app/application.h"
 #include "host/host_command_table.h"
 #include "host/main_window.h"
 #include "shell/application_shell.h"
@@ -44,6 +44,12 @@ void settle(int ms = 60)
     }
 }
 
+GridView* activeGrid(const ApplicationShell& shell)
+{
+    DocumentView* view = shell.activeView();
+    return view ? qobject_cast<GridView*>(view->widget()) : nullptr;
+}
+
 bool waitFor(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer clock;
@@ -79,7 +85,7 @@ public:
         dialogs.saveFile = [](const QString&, const QString&, const QString&) { return std::optional<QString>(); };
         options.dialogs = dialogs;
         m_shell = std::make_unique<ApplicationShell>(HostContext{&m_window, &m_commands}, std::move(options));
-        new ShellEditing(*m_shell);
+        installApplication(*m_shell);
         m_shell->connectToHost();
         // Large files ask before they are read: say yes.
         auto* answerer = new QTimer(&m_window);
@@ -112,7 +118,7 @@ public:
     // Shows the tooltip of the grid element with this key and saves the window and the tip.
     void tooltipShot(const QString& name, const std::string& key)
     {
-        GridView* grid = m_shell->activeGridView();
+        GridView* grid = activeGrid(*m_shell);
         std::optional<QRect> cell = grid ? grid->locateCell(key) : std::nullopt;
         if (!cell)
             return;
@@ -194,7 +200,7 @@ int main(int argc, char** argv)
         if (!large.isEmpty()) {
             s.open({large});
             s.shot("large");
-            if (GridView* grid = s.shell().activeGridView()) {
+            if (GridView* grid = activeGrid(s.shell())) {
                 DocumentTab* tab = s.shell().activeTab();
                 tab->grid.view.expandedChunks.insert(nodeAtKey(*tab->store, R"(["records"])").value_or(0), 0);
                 grid->render();
@@ -203,7 +209,7 @@ int main(int argc, char** argv)
                 s.shot("large-rows-right");
                 grid->horizontalScrollBar()->setValue(0);
             }
-            s.shell().expandAll(false); // asks first on a document this size
+            s.shell().expandAll(); // asks first on a document this size
             s.shot("large-expand-question");
             if (ConfirmDialog* q = s.window().findChild<ConfirmDialog*>())
                 q->confirmButton()->click();
@@ -231,7 +237,7 @@ int main(int argc, char** argv)
         s.shot("cjk-table");
         s.tooltipShot("cjk-tooltip", R"([3,"note"])");
         s.open({numbers});
-        GridView* grid = s.shell().activeGridView();
+        GridView* grid = activeGrid(s.shell());
         DocumentTab* tab = s.shell().activeTab();
         const NodeId orders = nodeAtKey(*tab->store, R"(["orders"])").value_or(0);
         tab->grid.view.expandedChunks.insert(orders, 10000);
@@ -264,7 +270,7 @@ int main(int argc, char** argv)
             q->cancelButton()->click();
         settle();
         QFile::setPermissions(numbers, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        tab->grid.statusInfo = "Expanded all containers. 12 chunks remain collapsed to keep rendering responsive.";
+        tab->status.info = "Expanded all containers. 12 chunks remain collapsed to keep rendering responsive.";
         s.shell().updateCommands();
         s.window().resize(900, 700);
         s.shot("notice-narrow");

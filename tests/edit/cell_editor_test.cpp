@@ -44,8 +44,8 @@ public:
         layout->addWidget(grid);
         layout->addWidget(other);
         window.resize(900, 500);
-        grid->setDocument(&store, &tab);
-        grid->editCell = [this](const Path& path, const QRect& rect) {
+        grid->setDocument(&store, &tab, nullptr);
+        grid->hooks.editValue = [this](const Path& path, const QRect& rect) {
             host.open(grid, rect, path, store, *journal, ViewPalette::light());
         };
         window.show();
@@ -346,7 +346,7 @@ TEST(CellEditor, DrawsOverTheGridInBothPalettes)
     for (bool dark : {false, true}) {
         EditorWindow w(json);
         w.grid->setDark(dark);
-        w.grid->editCell = [&w, dark](const Path& path, const QRect& rect) {
+        w.grid->hooks.editValue = [&w, dark](const Path& path, const QRect& rect) {
             w.host.open(w.grid, rect, path, w.store, *w.journal, dark ? ViewPalette::dark() : ViewPalette::light());
         };
         CellEditor* editor = w.openAt(keyPath("name"));

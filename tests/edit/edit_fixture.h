@@ -1,10 +1,9 @@
 #pragma once
-// A document tab opened from a real file through the real gateway, and a save controller
-// wired to recording hooks, for the editing and saving tests.
+// Document tabs opened from real files in a real shell (the UI tests' window), and a save
+// controller wired to recording hooks, for the editing and saving tests.
 
-#include "core/read_document.h"
 #include "edit/save_controller.h"
-#include "host/host_command_table.h"
+#include "support/shell_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,33 +48,34 @@ struct Question {
     QString label;
 };
 
-class SaveFixture {
+class SaveFixture : public zendrel::testing::ShellHarness {
 public:
     SaveFixture()
-        : gateway(commands, [](const QString&, std::uint64_t) { return true; }, dialogs())
+        : dir(m_dir)
+        , gateway(*m_commands, [](const QString&, std::uint64_t) { return true; }, dialogs())
         , controller(gateway, hooks())
     {
+        build(true, Install::ViewsOnly);
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    // Opens `name` holding `bytes` as a new tab and makes it the active one.
+    // Opens `name` holding `bytes` in a new tab of the shell, which becomes the active one.
     DocumentTab& open(const QString& name, const std::string& bytes)
     {
         writeBytes(path(name), bytes);
-        DocumentGateway::OpenResult opened = gateway.openPath(path(name));
-        EXPECT_TRUE(opened.ok() && opened.value().has_value()) << opened.error().toStdString();
-        auto tab = std::make_unique<DocumentTab>();
-        tab->doc = std::move(*opened.value());
-        tab->fileName = tab->doc.name;
-        tab->absPath = tab->doc.absPath;
-        ReadResult read = readDocument(tab->fileName.toStdString(), tab->doc.text);
-        EXPECT_TRUE(read.store.has_value());
-        tab->store = std::make_unique<DocumentStore>(std::move(*read.store));
-        tab->journal = std::make_unique<EditJournal>(*tab->store);
-        tabs.push_back(std::move(tab));
-        active = tabs.back().get();
-        return *active;
+        ShellHarness::open({path(name)});
+        EXPECT_NE(active(), nullptr) << name.toStdString();
+        return *active();
+    }
+    DocumentTab* active() const { return m_shell ? m_shell->activeTab() : nullptr; }
+    // Closes the tab as the user does, discarding its edits.
+    void close(DocumentTab& tab)
+    {
+        answerDialogs(true);
+        const TabId id = tab.id;
+        m_shell->closeTab(m_shell->indexOf(id));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_shell->indexOf(id) < 0; }, 5000));
     }
 
     void edit(DocumentTab& tab, const Path& path, const char* text)
@@ -95,12 +95,9 @@ public:
         return waitForSave();
     }
 
-    QTemporaryDir dir;
-    HostCommandTable commands;
+    QTemporaryDir& dir;
     DocumentGateway gateway;
     SaveController controller;
-    std::vector<std::unique_ptr<DocumentTab>> tabs;
-    DocumentTab* active = nullptr;
 
     QStringList toasts;          // "info: Saved", "error: ..."
     std::deque<bool> answers;    // confirm answers, in order; none left: cancel
@@ -119,7 +116,7 @@ private:
         FileDialogs d;
         d.saveFile = [this](const QString&, const QString&, const QString&) -> std::optional<QString> {
             ++saveDialogs;
-            savingAtDialog.push_back(active && active->saving);
+            savingAtDialog.push_back(active() && active()->saving);
             if (saveDialogAnswers.empty())
                 return std::nullopt;
             const QString answer = saveDialogAnswers.front();
@@ -134,7 +131,7 @@ private:
     SaveHooks hooks()
     {
         SaveHooks h;
-        h.activeTab = [this] { return active; };
+        h.activeTab = [this] { return active(); };
         h.toast = [this](const QString& text, ToastKind kind) {
             toasts << (kind == ToastKind::Info ? QStringLiteral("info: ") : QStringLiteral("error: ")) + text;
         };
@@ -152,7 +149,7 @@ private:
         };
         h.updateCommands = [this] {
             ++commandUpdates;
-            savingSeen.push_back(active && active->saving);
+            savingSeen.push_back(active() && active()->saving);
         };
         h.committed = [this](DocumentTab&) { ++committed; };
         return h;

@@ -28,7 +28,7 @@ TEST(SaveController, SaveWritesOnlyTheEditedTokenAndClearsTheJournal)
     EXPECT_FALSE(tab.journal->canRedo());
     EXPECT_EQ(tab.store->text(), expected);
     EXPECT_FALSE(tab.saving);
-    EXPECT_FALSE(f.active->saving);
+    EXPECT_FALSE(f.active()->saving);
     // The Save button read "Saving…" while the worker ran, and the pass after the end cleared it.
     ASSERT_GE(f.savingSeen.size(), 2u);
     EXPECT_TRUE(f.savingSeen.front());
@@ -332,11 +332,12 @@ TEST(SaveController, ReplyGoesToTheTabThatStartedTheSave)
     SaveFixture f;
     DocumentTab& first = f.open("one.json", "[1]");
     f.edit(first, {PathSegment::ofIndex(0)}, "9");
+    QSignalSpy finished(&f.controller, &SaveController::finished);
     f.controller.save();
     EXPECT_TRUE(first.saving);
-    DocumentTab& second = f.open("two.json", "[2]"); // now the active tab
-    EXPECT_FALSE(f.active->saving);
-    ASSERT_TRUE(f.waitForSave());
+    DocumentTab& second = f.open("two.json", "[2]"); // now the active tab; opening runs the event loop
+    EXPECT_FALSE(f.active()->saving);
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
     EXPECT_EQ(readBytes(f.path("one.json")), "[9]");
     EXPECT_FALSE(first.isDirty());
     EXPECT_FALSE(first.saving);
@@ -350,11 +351,11 @@ TEST(SaveController, ClosedTabIsNeverTouchedByItsSave)
     SaveFixture f;
     DocumentTab& tab = f.open("data.json", "[1]");
     f.edit(tab, {PathSegment::ofIndex(0)}, "2");
+    QSignalSpy finished(&f.controller, &SaveController::finished);
     f.controller.save();
     f.controller.forgetTab(&tab);
-    f.active = nullptr;
-    f.tabs.clear();
-    ASSERT_TRUE(f.waitForSave());
+    f.close(tab); // runs the event loop: the save may end meanwhile
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
     EXPECT_TRUE(f.toasts.isEmpty());
     EXPECT_EQ(readBytes(f.path("data.json")), "[1]");
 }

@@ -4,7 +4,7 @@
 #include "edit_fixture.h"
 #include "shell/application_shell.h"
 #include "shell/shell_toolbar.h"
-#include "shell/shell_fixture.h"
+#include "support/shell_fixture.h"
 #include "support/sanitizers.h"
 #include "views/grid_view.h"
 
@@ -21,20 +21,25 @@
 namespace zendrel::testing {
 namespace {
 
-using B = ToolbarButton;
+// The toolbar's buttons by the id of their command.
+namespace B {
+const QString Open = "open", Save = "save", Undo = "undo", Redo = "redo", ExpandAll = "expandall",
+              CollapseAll = "collapseall", Search = "find", Query = "query", Explain = "explain",
+              Validate = "validate", Grid = "grid", Tree = "tree", Flat = "flat", Help = "help", Theme = "theme";
+} // namespace B
 
 class ShellEditingTest : public ShellTest {
 protected:
     ShellEditing& install()
     {
         build();
-        m_editing = new ShellEditing(*m_shell);
+        m_editing = m_shell->feature<ShellEditing>();
         return *m_editing;
     }
 
     CellEditor* doubleClick(const Path& path)
     {
-        GridView* grid = m_shell->activeGridView();
+        GridView* grid = activeGrid();
         EXPECT_NE(grid, nullptr);
         if (!grid)
             return nullptr;
@@ -60,7 +65,7 @@ protected:
         return spy.wait(20000);
     }
 
-    QToolButton* button(B which) { return m_shell->toolbar()->button(which); }
+    QToolButton* button(const QString& which) { return m_shell->toolbar()->button(which); }
 
     // Saves an edit of a file another program changed, answering the question with `overwrite`.
     void saveOverConflict(bool overwrite)
@@ -71,7 +76,7 @@ protected:
         enter(doubleClick({PathSegment::ofIndex(0)}), "2");
         write("c.json", "[100, 200]");
         answerDialogs(overwrite);
-        m_shell->save();
+        m_shell->runCommand("save");
         ASSERT_TRUE(waitForSave());
         ASSERT_EQ(m_seen.size(), 1u);
         EXPECT_EQ(m_seen[0].title, "File changed on disk");
@@ -145,7 +150,7 @@ TEST_F(ShellEditingTest, TabSwitchClosesTheEditorAndSavesFinishInTheBackground)
 
     m_shell->focusTab(0);
     enter(doubleClick({PathSegment::ofKey("v")}), "5");
-    m_shell->save();
+    m_shell->runCommand("save");
     EXPECT_TRUE(m_shell->live().saving);
     m_shell->focusTab(1); // the reply arrives while the other tab is active
     EXPECT_FALSE(m_shell->live().saving);
@@ -232,7 +237,7 @@ TEST_F(ShellEditingTest, NotEnoughMemoryToOpenChild)
     EXPECT_EQ(tab->fileName, "small.json");
     EXPECT_TRUE(tab->isDirty());
     // The edit is whole: it saves.
-    m_shell->save();
+    m_shell->runCommand("save");
     ASSERT_TRUE(waitForSave());
     EXPECT_EQ(test::readBytes(small), "[2]");
 }

@@ -74,7 +74,16 @@ protected:
             opened.append(paths);
             menuWhenOpened = window.hasApplicationMenu();
         };
-        hooks.save = [this] { ++saves; };
+        // A menu as the interface describes one: items with ids and accelerators, a separator and
+        // the standard edit items.
+        hooks.menu = {
+            {"File", {MenuItem::command("save", "Save", QKeySequence("Ctrl+S"), [this] { ++saves; }),
+                      MenuItem::predefined(MenuItem::Kind::Separator),
+                      MenuItem::command("quit", "Quit", QKeySequence("Ctrl+Q"), [this] { window.close(); })}},
+            {"Edit", {MenuItem::command("undo", "Undo", QKeySequence("Ctrl+Z"), {}),
+                      MenuItem::predefined(MenuItem::Kind::Cut), MenuItem::predefined(MenuItem::Kind::Copy),
+                      MenuItem::predefined(MenuItem::Kind::Paste), MenuItem::predefined(MenuItem::Kind::SelectAll)}},
+        };
         hooks.isDirty = [this] { return dirty; };
         hooks.confirmDiscard = [this] {
             ++discardQuestions;
@@ -144,29 +153,19 @@ TEST_F(ConnectShellTest, dropOpensOnlyDroppablePathsInOrder)
     EXPECT_EQ(opened.size(), 1);
 }
 
-TEST_F(ConnectShellTest, menuHasTheFiveSubmenusAndItemsRunTheirHooks)
+TEST_F(ConnectShellTest, theMenuIsInstalledAsDescribedAndItemsRunTheirActions)
 {
     connectShell({&window, &commands}, hooks);
     QStringList titles;
     for (QAction* action : window.menuBar()->actions())
         titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"Zendrel", "File", "Edit", "View", "Help"}));
-    const std::pair<const char*, const char*> shortcuts[] = {
-        {"open", "Ctrl+O"}, {"save", "Ctrl+S"}, {"saveas", "Ctrl+Shift+S"}, {"closetab", "Ctrl+W"},
-        {"undo", "Ctrl+Z"}, {"redo", "Ctrl+Shift+Z"}, {"find", "Ctrl+F"}, {"query", "Ctrl+Shift+F"},
-        {"expandall", ""}, {"nexttab", "Ctrl+Tab"}, {"prevtab", "Ctrl+Shift+Tab"}, {"help", ""},
-        {"about", ""}, {"quit", "Ctrl+Q"},
-    };
-    for (const auto& [id, keys] : shortcuts) {
-        QAction* action = menuAction(QString::fromLatin1(id));
-        ASSERT_NE(action, nullptr) << id;
-        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(keys))) << id;
-    }
-    EXPECT_EQ(menuAction("saveas")->text(), "Save As…");
-    EXPECT_EQ(menuAction("query")->text(), "Structural Query…");
+    EXPECT_EQ(titles, (QStringList{"File", "Edit"}));
+    ASSERT_NE(menuAction("save"), nullptr);
+    EXPECT_EQ(menuAction("save")->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(menuAction("quit")->text(), "Quit");
     menuAction("save")->trigger();
     EXPECT_EQ(saves, 1);
-    menuAction("undo")->trigger(); // an unset hook does nothing
+    menuAction("undo")->trigger(); // an item without an action does nothing
 }
 
 TEST_F(ConnectShellTest, acceleratorsRunItemsAndStandardEditItemsActOnTheFocusedField)

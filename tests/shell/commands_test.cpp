@@ -1,7 +1,8 @@
 // The command layer: toolbar enablement and labels, view switching, the bars' toggles, expand
 // and collapse, theme, dialogs and the key bindings before and after the menu is installed.
 
-#include "shell_fixture.h"
+#include "support/find_runs.h"
+#include "support/shell_fixture.h"
 
 #include "core/path.h"
 #include "shell/about_dialog.h"
@@ -25,26 +26,32 @@ using zendrel::testing::ShellTest;
 
 namespace {
 
-using B = ToolbarButton;
+// The toolbar's buttons by the id of their command.
+namespace B {
+const QString Open = "open", Save = "save", Undo = "undo", Redo = "redo", ExpandAll = "expandall",
+              CollapseAll = "collapseall", Search = "find", Query = "query", Explain = "explain",
+              Validate = "validate", Grid = "grid", Tree = "tree", Flat = "flat", Help = "help", Theme = "theme";
+} // namespace B
 
-std::set<B> enabledButtons(ApplicationShell& shell)
+std::set<QString> enabledButtons(ApplicationShell& shell)
 {
-    std::set<B> enabled;
-    for (B b : {B::Open, B::Save, B::Undo, B::Redo, B::ExpandAll, B::CollapseAll, B::Search, B::Query, B::Explain,
+    std::set<QString> enabled;
+    for (const QString& b : {B::Open, B::Save, B::Undo, B::Redo, B::ExpandAll, B::CollapseAll, B::Search, B::Query, B::Explain,
                 B::Validate, B::Grid, B::Tree, B::Flat, B::Help, B::Theme})
         if (shell.toolbar()->button(b)->isEnabled())
             enabled.insert(b);
     return enabled;
 }
 
-const std::set<B> kAlways = {B::Open, B::Explain, B::Help, B::Theme};
+const std::set<QString> kAlways = {B::Open, B::Explain, B::Help, B::Theme};
 
 Path keyPath(const char* key)
 {
     return Path{PathSegment::ofKey(key)};
 }
 
-// A feature that counts what the shell calls and owns the bars it is given.
+// A feature that counts what the shell calls, owns the bars it is given and binds the commands
+// it is given.
 class RecordingFeature : public ShellFeature {
 public:
     std::map<std::string, int> calls;
@@ -53,14 +60,11 @@ public:
     std::string name;
     QWidget* searchBar = nullptr;
     QWidget* queryBar = nullptr;
-    std::set<ShellCommand> owned;
 
-    bool runCommand(ShellCommand command) override
+    void bind(ShellServices& shell, std::initializer_list<const char*> commands)
     {
-        if (!owned.contains(command))
-            return false;
-        ++calls["command " + std::to_string(int(command))];
-        return true;
+        for (const char* id : commands)
+            shell.commands().find(QString::fromLatin1(id))->run = [this, id] { ++calls[std::string("command ") + id]; };
     }
     QWidget* bar(ShellBar which) override
     {
@@ -73,15 +77,17 @@ public:
         ++calls["leavingTab"];
         state.searchBar.query = "reported by the bar";
     }
+    void barOpened(ShellBar which) override { ++calls["opened " + std::to_string(int(which))]; }
+    void barClosed(ShellBar which) override { ++calls["closed " + std::to_string(int(which))]; }
     void enteredTab(const TabState&, bool enabled) override { enteredEnabled.push_back(enabled); }
     void afterEdit() override { ++calls["afterEdit"]; }
     void closeOverlays() override { ++calls["closeOverlays"]; }
     void cancelRuns() override { ++calls["cancelRuns"]; }
 };
 
-int commandCalls(RecordingFeature& f, ShellCommand command)
+int commandCalls(RecordingFeature& f, const char* id)
 {
-    return f.calls["command " + std::to_string(int(command))];
+    return f.calls[std::string("command ") + id];
 }
 
 } // namespace
@@ -98,7 +104,7 @@ TEST_F(ShellTest, EnablementFollowsTheActiveTab)
     EXPECT_EQ(m_shell->toolbar()->fileLabel()->text(), "bad.json");
 
     open({write("doc.json", "{\"a\": 1, \"b\": [1, 2]}")});
-    std::set<B> withDocument = kAlways;
+    std::set<QString> withDocument = kAlways;
     withDocument.insert({B::ExpandAll, B::CollapseAll, B::Search, B::Query, B::Validate, B::Grid, B::Tree, B::Flat});
     EXPECT_EQ(enabledButtons(*m_shell), withDocument);
     EXPECT_TRUE(m_shell->toolbar()->button(B::Grid)->isChecked());
@@ -152,7 +158,7 @@ TEST_F(ShellTest, FlatViewDisablesExpandButTheMenuExpandsTheGrid)
     EXPECT_FALSE(m_shell->toolbar()->button(B::ExpandAll)->isEnabled());
     EXPECT_FALSE(m_shell->toolbar()->button(B::CollapseAll)->isEnabled());
     tab.grid.view.expanded.clear();
-    m_shell->expandAll(true);
+    m_shell->runCommand("expandall"); // the menu item
     EXPECT_GE(tab.grid.view.expanded.size(), 4u);
     EXPECT_GE(tab.grid.view.expanded.size(), collapsedSize);
 }
@@ -177,7 +183,13 @@ TEST_F(ShellTest, FindFromTheTreeSwitchesToTheGridAndClosesTheQueryBar)
     EXPECT_TRUE(m_shell->toolsRow()->isVisible());
     EXPECT_TRUE(m_shell->toolbar()->button(B::Search)->isChecked());
     EXPECT_FALSE(m_shell->toolbar()->button(B::Query)->isChecked());
+    // The bars' feature hears each opening, and each closing of a bar that was open.
+    EXPECT_EQ(bars.calls["opened 0"], 1);
+    EXPECT_EQ(bars.calls["opened 1"], 1);
+    EXPECT_EQ(bars.calls["closed 1"], 1);
+    EXPECT_EQ(bars.calls["closed 0"], 0);
     m_shell->toolbar()->button(B::Search)->click(); // open: the button closes it
+    EXPECT_EQ(bars.calls["closed 0"], 1);
     EXPECT_FALSE(m_shell->live().searchBar.open);
     EXPECT_FALSE(m_shell->toolbar()->button(B::Search)->isChecked());
     EXPECT_FALSE(m_shell->toolsRow()->isVisible());
@@ -272,10 +284,10 @@ TEST_F(ShellTest, WindowHandlesTheKeySubsetUntilTheMenuIsInstalled)
 
 TEST_F(ShellTest, FeaturesAreCalledAtTheirMomentsWhateverTheirOrder)
 {
-    build();
+    build(true, Install::ViewsOnly);
     RecordingFeature first, second;
-    first.owned = {ShellCommand::Explain, ShellCommand::Validate};
-    second.owned = {ShellCommand::Save, ShellCommand::SaveAs, ShellCommand::Validate};
+    first.bind(*m_shell, {"explain", "validate"});
+    second.bind(*m_shell, {"save", "saveas"});
     m_shell->addFeature(first);
     m_shell->addFeature(second);
     m_shell->addFeature(first); // once is enough
@@ -283,8 +295,8 @@ TEST_F(ShellTest, FeaturesAreCalledAtTheirMomentsWhateverTheirOrder)
 
     m_shell->toolbar()->button(B::Explain)->click(); // enabled without a document
     m_shell->toolbar()->button(B::Validate)->click(); // disabled: nothing
-    EXPECT_EQ(commandCalls(first, ShellCommand::Explain), 1);
-    EXPECT_EQ(commandCalls(first, ShellCommand::Validate), 0);
+    EXPECT_EQ(commandCalls(first, "explain"), 1);
+    EXPECT_EQ(commandCalls(first, "validate"), 0);
 
     open({write("a.json", "{\"a\": 1}"), write("b.json", "[]")});
     for (RecordingFeature* f : {&first, &second}) {
@@ -305,14 +317,13 @@ TEST_F(ShellTest, FeaturesAreCalledAtTheirMomentsWhateverTheirOrder)
     m_shell->toolbar()->button(B::Save)->click();
     m_shell->toolbar()->button(B::Validate)->click();
     m_shell->undo();
-    EXPECT_EQ(commandCalls(second, ShellCommand::Save), 1);
-    // One feature runs a command: the first registered that owns it.
-    EXPECT_EQ(commandCalls(first, ShellCommand::Validate), 1);
-    EXPECT_EQ(commandCalls(second, ShellCommand::Validate), 0);
+    EXPECT_EQ(commandCalls(second, "save"), 1);
+    EXPECT_EQ(commandCalls(first, "validate"), 1);
     EXPECT_EQ(first.calls["afterEdit"], 1);
     EXPECT_EQ(second.calls["afterEdit"], 1);
-    m_shell->hooks().saveAs();
-    EXPECT_EQ(commandCalls(second, ShellCommand::SaveAs), 1);
+    // The menu runs the bound command too.
+    m_window->menuBar()->findChild<QAction*>("saveas")->trigger();
+    EXPECT_EQ(commandCalls(second, "saveas"), 1);
 
     // A removed feature is no longer found or called; the others still are.
     m_shell->removeFeature(first);
@@ -320,20 +331,71 @@ TEST_F(ShellTest, FeaturesAreCalledAtTheirMomentsWhateverTheirOrder)
     m_shell->closeTab(1);
     EXPECT_EQ(first.calls["tabClosing"], 0);
     EXPECT_EQ(second.calls["tabClosing"], 1);
-    m_shell->toolbar()->button(B::Validate)->click();
-    EXPECT_EQ(commandCalls(second, ShellCommand::Validate), 1);
     m_shell->removeFeature(second);
+}
+
+TEST_F(ShellTest, TheMenuToolbarAndKeysComeFromOneTable)
+{
+    build(false);
+    // Before the menu exists the window handles the keys of the table itself.
+    open({write("a.json", "[1]")});
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(m_shell->live().searchBar.open);
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(m_shell->live().queryBar.open);
+    EXPECT_FALSE(m_shell->live().searchBar.open);
+
+    // A command a feature adds gets its menu item and toolbar button in its group.
+    Command extra;
+    extra.id = "extra";
+    extra.menu = "View";
+    extra.menuText = "Extra";
+    extra.toolbarGroup = "Analysis";
+    extra.buttonText = "Extra";
+    int runs = 0;
+    extra.run = [&runs] { ++runs; };
+    extra.enabled = [this] { return m_shell->tabCount() > 1; };
+    m_shell->commands().add(extra);
+    RecordingFeature feature; // adding a feature brings the new buttons in
+    m_shell->addFeature(feature);
+    m_shell->connectToHost();
+    QToolButton* button = m_shell->toolbar()->button("extra");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->parentWidget(), m_shell->toolbar()->button(B::Validate)->parentWidget());
+    QAction* item = m_window->menuBar()->findChild<QAction*>("extra");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(runs, 1);
+
+    QStringList titles;
+    for (QAction* action : m_window->menuBar()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"Zendrel", "File", "Edit", "View", "Help"}));
+    const std::pair<const char*, const char*> shortcuts[] = {
+        {"open", "Ctrl+O"}, {"save", "Ctrl+S"}, {"saveas", "Ctrl+Shift+S"}, {"closetab", "Ctrl+W"},
+        {"undo", "Ctrl+Z"}, {"redo", "Ctrl+Shift+Z"}, {"find", "Ctrl+F"}, {"query", "Ctrl+Shift+F"},
+        {"expandall", ""}, {"nexttab", "Ctrl+Tab"}, {"prevtab", "Ctrl+Shift+Tab"}, {"help", ""},
+        {"about", ""}, {"quit", "Ctrl+Q"},
+    };
+    for (const auto& [id, keys] : shortcuts) {
+        QAction* action = m_window->menuBar()->findChild<QAction*>(QString::fromLatin1(id));
+        ASSERT_NE(action, nullptr) << id;
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(keys))) << id;
+    }
+    EXPECT_EQ(m_window->menuBar()->findChild<QAction*>("saveas")->text(), "Save As…");
+    EXPECT_EQ(m_window->menuBar()->findChild<QAction*>("query")->text(), "Structural Query…");
+    m_shell->removeFeature(feature);
 }
 
 TEST_F(ShellTest, TheActiveTabsRecordIsTheLiveState)
 {
     build();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    open({write("a.json", "[1]"), write("b.json", "[2]")});
+    open({write("a.json", "[1, 1, 1, 1, 1, 1, 1]"), write("b.json", "[2]")});
     EXPECT_EQ(&m_shell->live(), static_cast<TabState*>(&m_shell->tab(1)));
     // A result that arrives for a tab in the background lands in that tab alone.
-    m_shell->tab(0).searchResult = MatchSummary{7, false};
-    m_shell->updateCommands();
+    ASSERT_TRUE(m_shell->deliverFind(m_shell->tab(0).id, FindReport::search(zendrel::testing::searchOf(*m_shell->tab(0).store, "1"))));
     EXPECT_EQ(m_shell->statusBar()->countLabel()->text(), "");
     m_shell->focusTab(0);
     EXPECT_EQ(&m_shell->live(), static_cast<TabState*>(&m_shell->tab(0)));
@@ -343,7 +405,7 @@ TEST_F(ShellTest, TheActiveTabsRecordIsTheLiveState)
     EXPECT_EQ(m_shell->tab(1).viewMode, ViewMode::Grid);
     m_shell->closeTab(0);
     m_shell->closeTab(0);
-    EXPECT_FALSE(m_shell->live().searchResult.has_value()); // the empty state
+    EXPECT_EQ(m_shell->live().searchResult, nullptr); // the empty state
     QLocale::setDefault(QLocale::system());
 }
 
@@ -351,20 +413,26 @@ TEST_F(ShellTest, StatusBarShowsTheActiveTabsThreeFields)
 {
     build();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    open({write("a.json", "{\"rows\": [{\"id\": 1}]}"), write("b.json", "[]")});
+    // 12,000 ones, 1,234 twos.
+    QByteArray many = "{\"rows\": [{\"id\": 1}], \"ones\": [1";
+    for (int i = 1; i < 12000; ++i)
+        many += ",1";
+    many += "], \"twos\": [2";
+    for (int i = 1; i < 1234; ++i)
+        many += ",2";
+    many += "]}";
+    open({write("a.json", many), write("b.json", "[]")});
     m_shell->focusTab(0);
     DocumentTab& a = *m_shell->activeTab();
-    a.grid.statusPath = "rows[0].id";
-    a.grid.statusInfo = "3 chunks stay closed";
-    m_shell->live().queryResult = MatchSummary{12000, true};
-    m_shell->updateCommands();
+    a.status.path = "rows[0].id";
+    a.status.info = "3 chunks stay closed";
+    m_shell->reportFind(FindReport::query(zendrel::testing::queryOf(*a.store, "$.ones[*]")));
     ShellStatusBar* status = m_shell->statusBar();
     EXPECT_EQ(status->infoLabel()->text(), "3 chunks stay closed");
     EXPECT_EQ(status->pathLabel()->text(), "rows[0].id");
-    EXPECT_EQ(status->countLabel()->text(), "query: 12,000+ matches (capped)");
-    EXPECT_EQ(m_shell->live().queryBar.count, "query: 12,000+ matches (capped)");
-    m_shell->live().searchResult = MatchSummary{1234, false};
-    m_shell->updateCommands();
+    EXPECT_EQ(status->countLabel()->text(), "query: 10,000+ matches (capped)");
+    EXPECT_EQ(m_shell->live().queryBar.count, "query: 10,000+ matches (capped)");
+    m_shell->reportFind(FindReport::search(zendrel::testing::searchOf(*a.store, "2")));
     EXPECT_EQ(status->countLabel()->text(), "1,234 matches");
     m_shell->nextTab();
     EXPECT_EQ(status->infoLabel()->text(), "");
@@ -383,8 +451,8 @@ TEST_F(ShellTest, StatusBarElidesALongNoticeAndKeepsItWholeInTheTooltip)
     open({write("a.json", "{\"rows\": [{\"id\": 1}]}")});
     const QString notice = QStringLiteral(
         "Expanded all containers. 3,512 chunks remain collapsed to keep rendering responsive.");
-    m_shell->activeTab()->grid.statusInfo = notice.toStdString();
-    m_shell->activeTab()->grid.statusPath = "rows[0].id";
+    m_shell->activeTab()->status.info = notice.toStdString();
+    m_shell->activeTab()->status.path = "rows[0].id";
     m_shell->updateCommands();
     QCoreApplication::processEvents();
     ElidingLabel* info = m_shell->statusBar()->infoLabel();

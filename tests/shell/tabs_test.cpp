@@ -1,7 +1,8 @@
 // Tabs and the document lifecycle against the real host: batches, duplicates, parse errors,
 // closing, the discard and oversize confirmations, start-up opens and per-tab state.
 
-#include "shell_fixture.h"
+#include "support/find_runs.h"
+#include "support/shell_fixture.h"
 
 #include "tests/view_state_keys.h"
 #include "core/path.h"
@@ -275,7 +276,7 @@ TEST_F(ShellTest, TabStateSurvivesASwitch)
     m_shell->switchView(ViewMode::Flat);
     TabState& live = m_shell->live();
     live.searchBar = {true, "needle", "needle", true, ""};
-    live.searchResult = MatchSummary{3, false};
+    live.searchResult = zendrel::testing::searchOf(*m_shell->tab(0).store, "id");
     live.currentMatch = 2;
     live.currentMatchPk = "[\"rows\",1]";
     live.queryBar.mode = QueryBarState::Mode::Ask;
@@ -293,7 +294,7 @@ TEST_F(ShellTest, TabStateSurvivesASwitch)
     const TabState& back = m_shell->live();
     EXPECT_EQ(back.searchBar.query, "needle");
     EXPECT_TRUE(back.searchBar.filter);
-    EXPECT_EQ(back.searchBar.count, "3 matches");
+    EXPECT_EQ(back.searchBar.count, "2 matches");
     EXPECT_EQ(back.currentMatch, 2);
     EXPECT_EQ(back.currentMatchPk, "[\"rows\",1]");
     EXPECT_EQ(back.queryBar.mode, QueryBarState::Mode::Ask);
@@ -417,9 +418,6 @@ TEST_P(QuestionTest, ClosingTheTabWhileItsQuestionWaitsLeavesTheAnswerWithNothin
 {
     const Asker asker = GetParam();
     build();
-    const bool saving = asker == Asker::SaveConflict || asker == Asker::SaveReadOnly;
-    if (saving)
-        new ShellEditing(*m_shell);
     const QString path = write("doc.json", asker == Asker::GridExpandAll || asker == Asker::TreeExpandAll
                                                 ? manyValues() : QByteArray("{\"a\": 1}"));
     const QString other = write("other.json", "{\"b\": 1}");
@@ -429,11 +427,11 @@ TEST_P(QuestionTest, ClosingTheTabWhileItsQuestionWaitsLeavesTheAnswerWithNothin
     const QString expectedTitle = [&] {
         switch (asker) {
         case Asker::GridExpandAll:
-            m_shell->expandAll(false);
+            m_shell->expandAll();
             return QStringLiteral("Expand all?");
         case Asker::TreeExpandAll:
             m_shell->switchView(ViewMode::Tree);
-            m_shell->expandAll(false);
+            m_shell->expandAll();
             return QStringLiteral("Expand all?");
         case Asker::CloseDirtyTab:
             EXPECT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
@@ -442,14 +440,14 @@ TEST_P(QuestionTest, ClosingTheTabWhileItsQuestionWaitsLeavesTheAnswerWithNothin
         case Asker::SaveConflict: {
             EXPECT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
             write("doc.json", "{\"a\": 10, \"theirs\": true}");
-            m_shell->save();
+            m_shell->runCommand("save");
             EXPECT_TRUE(QTest::qWaitFor([this] { return openQuestion() != nullptr; }, 20000));
             return QStringLiteral("File changed on disk");
         }
         case Asker::SaveReadOnly: {
             EXPECT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
             EXPECT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-            m_shell->save();
+            m_shell->runCommand("save");
             EXPECT_TRUE(QTest::qWaitFor([this] { return openQuestion() != nullptr; }, 20000));
             return QStringLiteral("File is read-only");
         }
@@ -481,7 +479,7 @@ TEST_P(QuestionTest, ClosingTheTabWhileItsQuestionWaitsLeavesTheAnswerWithNothin
     const DocumentTab& survivor = *m_shell->activeTab();
     EXPECT_EQ(survivor.fileName, "other.json");
     EXPECT_FALSE(survivor.isDirty());
-    EXPECT_TRUE(survivor.grid.statusInfo.empty());
+    EXPECT_TRUE(survivor.status.info.empty());
     if (asker == Asker::SaveConflict) {
         EXPECT_EQ(fileBytes(path), "{\"a\": 10, \"theirs\": true}");
     }
@@ -641,7 +639,7 @@ TEST_F(ShellTest, ResultsLandInTheirOwnTabAsSharedValues)
         std::thread worker([&, id, delivered] {
             MatchSetPtr result = SearchRun(store, std::string_view("needle")).runToEnd();
             QMetaObject::invokeMethod(m_shell.get(), [this, id, delivered, result] {
-                *delivered = m_shell->deliverMatches(id, result);
+                *delivered = m_shell->deliverFind(id, FindReport::search(result));
             }, Qt::QueuedConnection);
         });
         worker.join();
@@ -649,18 +647,18 @@ TEST_F(ShellTest, ResultsLandInTheirOwnTabAsSharedValues)
     bool delivered = false;
     searchAndPost(*a.store, aId, &delivered);
     m_shell->focusTab(1); // the result arrives while another tab is active
-    auto* gridA = qobject_cast<GridView*>(a.gridView.data());
+    GridView* gridA = gridOf(a);
     ASSERT_NE(gridA, nullptr);
     const std::uint64_t builds = gridA->buildCount();
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }, 5000));
-    ASSERT_NE(a.matches, nullptr);
-    EXPECT_EQ(a.matches->size(), 1u);
-    EXPECT_EQ(m_shell->tab(1).matches, nullptr);
-    EXPECT_EQ(gridA->markInputs().matches.get(), a.matches.get());
+    ASSERT_NE(a.searchResult, nullptr);
+    EXPECT_EQ(a.searchResult->size(), 1u);
+    EXPECT_EQ(m_shell->tab(1).searchResult, nullptr);
+    EXPECT_EQ(gridA->marks().matches.get(), a.searchResult.get());
     EXPECT_EQ(gridA->buildCount(), builds);
 
     m_shell->focusTab(0);
-    EXPECT_EQ(gridA->markInputs().matches.get(), a.matches.get()); // the switch copied nothing
+    EXPECT_EQ(gridA->marks().matches.get(), a.searchResult.get()); // the switch copied nothing
     const QRect cell = gridA->locateCell(test_keys::idOf(*a.store, R"(["name"])")).value_or(QRect());
     ASSERT_FALSE(cell.isEmpty());
     const QImage image = gridA->viewport()->grab().toImage();
@@ -676,11 +674,11 @@ TEST_F(ShellTest, ResultsLandInTheirOwnTabAsSharedValues)
     ASSERT_EQ(m_shell->tabCount(), 1);
     QCoreApplication::processEvents();
     EXPECT_FALSE(deliveredToB);
-    EXPECT_EQ(m_shell->tab(0).matches.get(), a.matches.get());
+    EXPECT_EQ(m_shell->tab(0).searchResult.get(), a.searchResult.get());
 
     const ValidationResultPtr problems = test_keys::problemsAt(*a.store, {{R"(["other"])", "must be a number"}});
     EXPECT_TRUE(m_shell->deliverValidation(aId, problems));
-    EXPECT_EQ(gridA->markInputs().problems.get(), problems.get());
+    EXPECT_EQ(gridA->marks().problems.get(), problems.get());
     EXPECT_EQ(gridA->tooltipOf(gridA->displayList().boxes()[std::size_t(
                   gridA->displayList().locate(test_keys::idOf(*a.store, R"(["other"])")))]),
               QStringLiteral("must be a number"));

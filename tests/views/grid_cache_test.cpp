@@ -42,7 +42,7 @@ public:
         tab.view.sort[store.root()] = {"v", SortDir::Asc};
         tab.view.expandedChunks.insert(store.root(), 0);
         view.resize(1200, 800);
-        view.setDocument(&store, &tab);
+        view.setDocument(&store, &tab, nullptr);
         view.render();
     }
 
@@ -150,7 +150,7 @@ TEST(GridCache, anotherDocumentInTheSameTabStateIsDerivedAfresh)
 {
     SortedTable t;
     DocumentStore other = readStore(rowsJson(kRows, "w"));
-    t.view.setDocument(&other, &t.tab);
+    t.view.setDocument(&other, &t.tab, nullptr);
     t.view.render();
     EXPECT_EQ(t.boxTexts(BoxKind::HeaderCell).mid(0, 2), (QStringList{"id", "w"}));
 }

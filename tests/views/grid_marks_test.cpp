@@ -97,8 +97,8 @@ TEST_P(GridMarks, markEdgesAreNotPaintedOverByTheElementsOwnParts)
             GridView view;
             view.resize(900, 600);
             view.setDark(dark);
-            view.setDocument(&store, &tab);
-            view.setMarkInputs(marksFor(store, mark, element.key));
+            view.setDocument(&store, &tab, nullptr);
+            view.setMarks(marksFor(store, mark, element.key));
             view.render();
 
             const DisplayBox* box = nullptr;
@@ -134,7 +134,7 @@ TEST_P(GridMarks, marksStepsAndSelectionRepaintWithoutBuilding)
     GridView view;
     view.resize(900, 600);
     view.setDark(dark);
-    view.setDocument(&store, &tab);
+    view.setDocument(&store, &tab, nullptr);
     const std::uint64_t builds = view.buildCount();
     const DisplayList* list = &view.displayList();
     auto rectOf = [&](const char* key) {
@@ -154,16 +154,18 @@ TEST_P(GridMarks, marksStepsAndSelectionRepaintWithoutBuilding)
 
     ViewMarks marks;
     marks.matches = matchSetFromKeys(store, {R"(["s"])", R"(["obj","a"])"});
-    view.setMarkInputs(marks);
+    view.setMarks(marks);
     EXPECT_EQ(colourAt(textBackground), palette.hit.name().toStdString());
 
+    marks.currentMatch = test_keys::idOf(store, R"(["obj","a"])"); // a step: the current match comes with the marks
+    view.setMarks(marks);
     view.showMatch({PathSegment::ofKey("obj"), PathSegment::ofKey("a")});
     EXPECT_EQ(colourAt({a.left() + 1, a.center().y()}), palette.current.name().toStdString());
     EXPECT_EQ(colourAt({a.center().x(), a.top() + 1}), palette.current.name().toStdString());
 
-    marks = view.markInputs();
+    marks = view.marks();
     marks.problems = test_keys::problemsAt(store, {{R"(["s"])", "must be a number"}});
-    view.setMarkInputs(marks);
+    view.setMarks(marks);
     EXPECT_EQ(colourAt({text.left() + 1, text.center().y()}), palette.invalid.name().toStdString());
     EXPECT_EQ(view.tooltipOf(view.displayList().boxes()[std::size_t(view.displayList().locate(test_keys::idOf(store, R"(["s"])")))]),
               QStringLiteral("must be a number"));
@@ -183,6 +185,9 @@ TEST_P(GridMarks, marksStepsAndSelectionRepaintWithoutBuilding)
 
     // A match inside a closed block is revealed: that needs a build.
     ASSERT_FALSE(view.locateCell(test_keys::idOf(store, R"(["arr",1,0])")).has_value());
+    marks = view.marks();
+    marks.currentMatch = test_keys::idOf(store, R"(["arr",1,0])");
+    view.setMarks(marks);
     view.showMatch({PathSegment::ofKey("arr"), PathSegment::ofIndex(1), PathSegment::ofIndex(0)});
     EXPECT_EQ(view.buildCount(), builds + 1);
     const QRect hidden = rectOf(R"(["arr",1,0])");

@@ -45,7 +45,7 @@ public:
             budgetedExpansion(store, store.root(), tab.view);
         view.resize(1200, 800);
         view.setFileName(QStringLiteral("data.json"));
-        view.setDocument(&store, &tab);
+        view.setDocument(&store, &tab, &status);
     }
 
     NodeId id(const char* key) const { return test_keys::idOf(store, key); }
@@ -94,6 +94,7 @@ public:
 
     DocumentStore store;
     GridTabState tab;
+    ViewStatus status;
     GridView view;
 };
 
@@ -105,7 +106,7 @@ TEST(GridView, rootStringIsOneValueCellThatOpensTheEditor)
     EXPECT_EQ(cell.kind, BoxKind::ValueCell);
     EXPECT_EQ(cell.text, QStringLiteral("hello"));
     std::optional<Path> edited;
-    g.view.editCell = [&](const Path& p, const QRect&) { edited = p; };
+    g.view.hooks.editValue = [&](const Path& p, const QRect&) { edited = p; };
     g.view.doubleClickAt(cell.rect.center());
     ASSERT_TRUE(edited.has_value());
     EXPECT_TRUE(edited->empty());
@@ -121,7 +122,7 @@ TEST(GridView, collapsedObjectRootShowsFileNameAndPreviewThenExpands)
     g.click(g.first(BoxKind::DropButton));
     EXPECT_TRUE(g.tab.view.expanded.contains(g.id(R"(["b","c"])"))); // budgeted expansion, not one level
     EXPECT_NE(g.first(BoxKind::Block, "[]"), nullptr);
-    EXPECT_EQ(g.tab.statusPath, "$");
+    EXPECT_EQ(g.status.path, "$");
 }
 
 TEST(GridView, absentCellsAreTintedAndDifferFromNull)
@@ -168,9 +169,9 @@ TEST(GridView, largeTablesShowClosedChunkRowsWithGroupedLabels)
     EXPECT_EQ(g.texts(BoxKind::ChunkRow),
               (QStringList{"[0 \u2026 999]", "[1,000 \u2026 1,999]", "[2,000 \u2026 2,499]"}));
     EXPECT_TRUE(g.gutters().isEmpty());
-    g.tab.statusInfo = "notice";
+    g.status.info = "notice";
     g.click(g.find(BoxKind::ChunkRow, "[1,000 \u2026 1,999]"));
-    EXPECT_TRUE(g.tab.statusInfo.empty());
+    EXPECT_TRUE(g.status.info.empty());
     QStringList gutters = g.gutters();
     ASSERT_EQ(gutters.size(), 1000);
     EXPECT_EQ(gutters.front(), QStringLiteral("{ } 1001"));
@@ -261,7 +262,7 @@ TEST(GridView, dragOnAGripResizesWithAFortyPixelMinimumAndNeverSorts)
     QTest::mouseRelease(g.view.viewport(), Qt::LeftButton, {}, start - QPoint(300, 0));
     EXPECT_FALSE(g.tab.view.sort.contains(g.id("[]")));
     EXPECT_EQ(g.find(BoxKind::HeaderCell, "v")->rect.width(), 40);
-    g.view.setDocument(&g.store, &g.tab); // as after a switch to another view and back
+    g.view.setDocument(&g.store, &g.tab, &g.status); // as after a switch to another view and back
     EXPECT_EQ(g.find(BoxKind::HeaderCell, "v")->rect.width(), 40);
     // A number too wide for the width chosen stays on one line, whole in its tooltip.
     const DisplayBox* cut = g.first(BoxKind::ValueCell, "[2,\"v\"]");
@@ -348,7 +349,7 @@ TEST(GridView, expandAllAsksAboveTheThresholdAndCancelChangesNothing)
     NodeBitSet before = g.tab.view.expanded;
     QString asked;
     std::function<void()> proceed;
-    g.view.ask = [&](const QString& title, const QString& text, const QString& button, std::function<void()> go) {
+    g.view.hooks.ask = [&](const QString& title, const QString& text, const QString& button, std::function<void()> go) {
         asked = title + "|" + text + "|" + button;
         proceed = std::move(go);
     };
@@ -365,7 +366,7 @@ TEST(GridView, anAnswerArrivingAfterTheViewWentDoesNothing)
     std::function<void()> proceed;
     {
         Grid g(rowsJson(100001));
-        g.view.ask = [&](const QString&, const QString&, const QString&, std::function<void()> go) { proceed = go; };
+        g.view.hooks.ask = [&](const QString&, const QString&, const QString&, std::function<void()> go) { proceed = go; };
         g.view.expandAll();
     }
     ASSERT_TRUE(proceed);
@@ -377,12 +378,12 @@ TEST(GridView, expandAllLeavesTheChunkNoticeAndCollapseAllReturnsToOpening)
     Grid g(rowsJson(2500));
     NodeBitSet opening = g.tab.view.expanded;
     int refreshed = 0;
-    g.view.refreshCommands = [&] { ++refreshed; };
+    g.view.hooks.refreshCommands = [&] { ++refreshed; };
     g.view.expandAll();
-    EXPECT_EQ(g.tab.statusInfo, "Expanded all containers. 3 chunks remain collapsed to keep rendering responsive.");
+    EXPECT_EQ(g.status.info, "Expanded all containers. 3 chunks remain collapsed to keep rendering responsive.");
     EXPECT_EQ(g.tab.view.expanded.size(), 2501u);
     g.click(g.find(BoxKind::ChunkRow, "[0 \u2026 999]"));
-    EXPECT_TRUE(g.tab.statusInfo.empty());
+    EXPECT_TRUE(g.status.info.empty());
     g.view.collapseAll();
     EXPECT_EQ(g.tab.view.expanded, opening);
     EXPECT_TRUE(g.tab.view.expandedChunks.empty());
@@ -393,6 +394,9 @@ TEST(GridView, showMatchOpensTheChunkAndCentresTheRow)
 {
     Grid g(rowsJson(3000));
     g.view.show();
+    ViewMarks marks; // the current match comes with the marks; showing reveals and centres it
+    marks.currentMatch = g.id("[1499]");
+    g.view.setMarks(marks);
     g.view.showMatch({PathSegment::ofIndex(1499)});
     EXPECT_EQ(chunkKeysOf(g.store, g.tab.view.expandedChunks), KeySet{"[]#1000"});
     std::optional<QRect> row = g.view.locateCell("[1499]");
@@ -412,7 +416,7 @@ TEST(GridView, marksComeFromMatchesFilterAndDiagnostics)
     marks.matches = matchSetFromKeys(g.store, {R"(["a","b"])"});
     marks.problems = test_keys::problemsAt(g.store, {{R"(["a","b"])", "must be a string"}, {R"(["a","b"])", "must be > 1"}},
                                            {"[]", R"(["a"])"});
-    g.view.setMarkInputs(marks);
+    g.view.setMarks(marks);
     g.view.render();
     const DisplayBox* b = g.first(BoxKind::ValueCell, R"(["a","b"])");
     ASSERT_NE(b, nullptr);
@@ -462,8 +466,8 @@ TEST(GridView, tableToggleSwitchesTheAutoTable)
 TEST(GridView, headClickCollapsesAndHooksReceiveTheirTargets)
 {
     Grid g(R"({"t":[{"a":1},{"b":{"x":1}}]})");
-    std::optional<GridMenuTarget> menu;
-    g.view.contextMenu = [&](const GridMenuTarget& t, const QPoint&) { menu = t; };
+    std::optional<ViewMenuTarget> menu;
+    g.view.hooks.contextMenu = [&](const ViewMenuTarget& t, const QPoint&) { menu = t; };
     g.view.rightClickAt(g.find(BoxKind::HeaderCell, "a")->rect.center(), {});
     ASSERT_TRUE(menu.has_value());
     EXPECT_EQ(pathKey(menu->path), R"(["t"])");
@@ -474,7 +478,7 @@ TEST(GridView, headClickCollapsesAndHooksReceiveTheirTargets)
     EXPECT_EQ(pathKey(menu->path), R"(["t",0,"a"])");
 
     std::string column;
-    g.view.columnMenu = [&](NodeId table, const std::string& col, const QRect&) {
+    g.view.hooks.columnMenu = [&](NodeId table, const std::string& col, const QRect&) {
         column = (table == g.id(R"(["t"])") ? "t:" : "?:") + col;
     };
     const DisplayBox* button = nullptr;
@@ -486,7 +490,7 @@ TEST(GridView, headClickCollapsesAndHooksReceiveTheirTargets)
     EXPECT_FALSE(g.tab.view.sort.contains(g.id(R"(["t"])")));
 
     g.click(g.first(BoxKind::ValueCell, R"(["t",0,"a"])"));
-    EXPECT_EQ(g.tab.statusPath, "t[0].a");
+    EXPECT_EQ(g.status.path, "t[0].a");
     g.click(g.first(BoxKind::Head, R"(["t"])"));
     EXPECT_FALSE(g.tab.view.expanded.contains(g.id(R"(["t"])")));
     EXPECT_NE(g.first(BoxKind::PreviewCell, R"(["t"])"), nullptr);
@@ -498,7 +502,7 @@ TEST(GridView, collapseChildrenAndExpandAllChildren)
     g.view.collapseChildren({PathSegment::ofKey("a")});
     EXPECT_TRUE(g.tab.view.expanded.contains(g.id(R"(["a"])")));
     EXPECT_FALSE(g.tab.view.expanded.contains(g.id(R"(["a","b"])")));
-    g.view.expandAllChildren({PathSegment::ofKey("a")});
+    g.view.expandChildren({PathSegment::ofKey("a")});
     EXPECT_TRUE(g.tab.view.expanded.contains(g.id(R"(["a","b","c"])")));
 }
 
@@ -563,10 +567,10 @@ TEST(GridView, hoveringAHeaderShowsItsProfileUntilTheNextRender)
     g.view.show();
     std::string shown;
     int hidden = 0;
-    g.view.showProfile = [&](NodeId table, const std::string& column, const QRect&) {
+    g.view.hooks.showProfile = [&](NodeId table, const std::string& column, const QRect&) {
         shown = (table == g.id(R"(["t"])") ? "t:" : "?:") + column;
     };
-    g.view.hideProfile = [&] { ++hidden; };
+    g.view.hooks.hideProfile = [&] { ++hidden; };
     QTest::mouseMove(g.view.viewport(), g.find(BoxKind::HeaderCell, "b")->rect.center());
     EXPECT_EQ(shown, "t:b");
     QTest::mouseMove(g.view.viewport(), g.find(BoxKind::HeaderCell, "b")->rect.center() + QPoint(1, 0));
@@ -823,9 +827,9 @@ TEST(GridView, numbersTheFileWroteOtherwiseCarryAMarkAndTheFilesText)
     }
     // A click puts the file's text beside the path in the status bar.
     g.view.clickAt(valueCell(g, "[0,\"id\"]")->rect.center());
-    EXPECT_EQ(g.tab.statusPath, "[0].id \u2014 in the file: 12345678901234567890");
+    EXPECT_EQ(g.status.path, "[0].id \u2014 in the file: 12345678901234567890");
     g.view.clickAt(valueCell(g, "[3,\"id\"]")->rect.center());
-    EXPECT_EQ(g.tab.statusPath, "[3].id");
+    EXPECT_EQ(g.status.path, "[3].id");
 }
 
 } // namespace

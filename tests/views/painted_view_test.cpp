@@ -2,6 +2,7 @@
 // builds once per settled resize, finds a value's box again after every rebuild, and tracks
 // the box under the pointer for its painter.
 #include "core/read_document.h"
+#include "tests/view_state_keys.h"
 #include "views/painted_view.h"
 
 #include <QApplication>
@@ -40,10 +41,11 @@ protected:
         }
         list.finish(width, rows * 20);
     }
-    void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) override
+    void paintBoxes(QPainter& painter, const DisplayList& list, const std::vector<std::uint32_t>& shown,
+                    const std::vector<std::uint16_t>&, const QRect&, int hoveredBox) override
     {
         paintedHover = hoveredBox;
-        for (std::uint32_t i : list.boxesIn(area))
+        for (std::uint32_t i : shown)
             painter.fillRect(list.boxes()[i].rect, int(i) == hoveredBox ? Qt::red : Qt::white);
     }
 };
@@ -113,6 +115,12 @@ public:
     using PaintedView::hoveredBox;
 
 protected:
+    // Each row shows its element's marks, all of them.
+    std::optional<NodeId> markedValue(const DisplayBox& box, std::uint16_t& takes) const override
+    {
+        takes = 0xFFFF;
+        return displayList().nodeOf(box);
+    }
     void buildList(DisplayList& list, int width) override { list.finish(width, 0); }
     std::size_t rowCount() const override { return m_store.size(m_store.root()); }
     int rowHeight() const override { return 20; }
@@ -128,9 +136,10 @@ protected:
             list.add(std::move(box));
         }
     }
-    void paintList(QPainter& painter, const DisplayList& list, const QRect& area, int hoveredBox) override
+    void paintBoxes(QPainter& painter, const DisplayList& list, const std::vector<std::uint32_t>& shown,
+                    const std::vector<std::uint16_t>&, const QRect&, int hoveredBox) override
     {
-        for (std::uint32_t i : list.boxesIn(area)) {
+        for (std::uint32_t i : shown) {
             const DisplayBox& box = list.boxes()[i];
             painter.fillRect(box.rect, int(i) == hoveredBox ? QColor(Qt::red) : colourOf(m_store.number(*list.nodeOf(box))));
         }
@@ -185,6 +194,51 @@ TEST(PaintedView, aMillionUniformRowsBuildBoxesOnlyNearTheViewport)
     view.verticalScrollBar()->setValue(500000 * 20);
     EXPECT_EQ(view.buildCount(), builds + 1);
     EXPECT_EQ(view.viewport()->grab().toImage().pixelColor(10, 5), DocumentRowsView::colourOf(500000));
+}
+
+} // namespace
+} // namespace zendrel
+
+namespace zendrel {
+namespace {
+
+// The marks live in the base: a view that only says which value a row shows gets the problem
+// bar, the current outlines and the problem tooltips, painted without a build.
+TEST(PaintedView, marksAndProblemTooltipsComeFromTheBase)
+{
+    std::string json = "[0";
+    for (int i = 1; i < 100; ++i)
+        json += "," + std::to_string(i);
+    json += "]";
+    ReadResult read = readDocument("rows.json", std::string_view(json));
+    ASSERT_TRUE(read.store.has_value());
+    const DocumentStore& store = *read.store;
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        DocumentRowsView view(store);
+        view.setDark(dark);
+        view.resize(300, 400);
+        view.show();
+        view.render();
+        QApplication::processEvents();
+        const std::uint64_t builds = view.buildCount();
+        ViewMarks marks;
+        marks.problems = test_keys::problemsAt(store, {{"[2]", "must be a string"}});
+        marks.currentMatch = test_keys::idOf(store, "[5]");
+        marks.currentProblem = test_keys::idOf(store, "[2]");
+        view.setMarks(marks);
+        QApplication::processEvents();
+        const QImage image = view.viewport()->grab().toImage();
+        EXPECT_EQ(image.pixelColor(0, 2 * 20 + 10), view.viewPalette().invalid);
+        EXPECT_EQ(image.pixelColor(150, 5 * 20 + 1), view.viewPalette().current);
+        EXPECT_EQ(image.pixelColor(150, 2 * 20 + 1), view.viewPalette().invalid);
+        EXPECT_EQ(image.pixelColor(150, 7 * 20 + 10), DocumentRowsView::colourOf(7)); // unmarked
+        EXPECT_EQ(view.buildCount(), builds);
+        const DisplayList& list = view.displayList();
+        const DisplayBox& row2 = list.boxes()[std::size_t(list.locate(test_keys::idOf(store, "[2]")))];
+        EXPECT_EQ(view.tooltipOf(row2), QStringLiteral("must be a string"));
+        EXPECT_EQ(view.marksOf(row2) & (MarkInvalid | MarkCurrentProblem), MarkInvalid | MarkCurrentProblem);
+    }
 }
 
 } // namespace

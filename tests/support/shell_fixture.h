@@ -1,12 +1,16 @@
 #pragma once
-// A real host (command table over real files, main window) with the shell built into it, in a
-// temporary folder with its own settings file.
+// The UI tests' window: a real host (command table over real files, main window) with the shell
+// built into it as the application builds it (its views registered, its features installed or
+// not), in a temporary folder with its own settings file; documents open as real files in real
+// tabs through the real loader.
 
+#include "app/application.h"
 #include "host/host_command_table.h"
 #include "host/main_window.h"
 #include "shell/application_shell.h"
 #include "shell/confirm_dialog.h"
 #include "shell/document_loader.h"
+#include "views/grid_view.h"
 
 #include <QFile>
 #include <QLabel>
@@ -26,25 +30,28 @@ struct SeenDialog {
     QString confirmLabel;
 };
 
-class ShellTest : public ::testing::Test {
-protected:
-    void SetUp() override
+class ShellHarness {
+public:
+    ShellHarness()
     {
-        ASSERT_TRUE(m_dir.isValid());
+        EXPECT_TRUE(m_dir.isValid());
         m_commands = std::make_unique<HostCommandTable>();
         m_window = std::make_unique<MainWindow>();
         m_commands->setWindow(m_window.get());
         m_window->show();
     }
 
-    void TearDown() override
+    ~ShellHarness()
     {
         m_shell.reset();
         m_window.reset();
     }
 
-    // Builds the shell; `connect` runs the last start-up step (menu, pending opens, title).
-    ApplicationShell& build(bool connect = true)
+    enum class Install { Everything, ViewsOnly };
+
+    // Builds the shell with the application's views and, unless `install` says otherwise, its
+    // features; `connect` runs the last start-up step (menu, pending opens, title).
+    ApplicationShell& build(bool connect = true, Install install = Install::Everything)
     {
         ShellOptions options;
         options.settings = std::make_unique<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);
@@ -54,6 +61,9 @@ protected:
         dialogs.saveFile = [](const QString&, const QString&, const QString&) -> std::optional<QString> { return std::nullopt; };
         options.dialogs = dialogs;
         m_shell = std::make_unique<ApplicationShell>(HostContext{m_window.get(), m_commands.get()}, std::move(options));
+        registerViews(*m_shell);
+        if (install == Install::Everything)
+            installFeatures(*m_shell);
         if (connect)
             m_shell->connectToHost();
         return *m_shell;
@@ -79,6 +89,23 @@ protected:
         m_shell->openPaths(paths);
         waitIdle();
     }
+
+    // Writes `name` with `content` into the folder, opens it and answers its tab (now active).
+    DocumentTab& openDocument(const QString& name, const QByteArray& content)
+    {
+        open({write(name, content)});
+        DocumentTab* tab = m_shell->activeTab();
+        EXPECT_TRUE(tab && tab->fileName == name) << name.toStdString();
+        return *tab;
+    }
+
+    // The grid view of a tab, or of the active tab.
+    static GridView* gridOf(const DocumentTab& tab)
+    {
+        DocumentView* view = tab.view(ViewMode::Grid);
+        return view ? qobject_cast<GridView*>(view->widget()) : nullptr;
+    }
+    GridView* activeGrid() const { return m_shell->activeTab() ? gridOf(*m_shell->activeTab()) : nullptr; }
 
     // Answers every confirmation dialog that appears with `yes`, recording what it asked.
     void answerDialogs(bool yes)
@@ -119,5 +146,7 @@ protected:
     bool m_answer = false;
     std::vector<SeenDialog> m_seen;
 };
+
+class ShellTest : public ::testing::Test, public ShellHarness {};
 
 } // namespace zendrel::testing

@@ -1,0 +1,53 @@
+#pragma once
+// The page of a view mode whose view has not been built into the program yet: it says so, and
+// answers the toolbar as that view will (whether it expands, whether the bars work on it).
+
+#include "views/document_view.h"
+
+#include <QWidget>
+
+namespace zendrel {
+
+class PendingView : public QWidget, public DocumentView {
+    Q_OBJECT
+public:
+    PendingView(const QString& name, bool expands, bool findsMatches);
+
+    QWidget* widget() override { return this; }
+    void render() override {}
+    void setDark(bool) override {}
+    void setMarks(ViewMarks) override {}
+    bool expands() const override { return m_expands; }
+    bool findsMatches() const override { return m_findsMatches; }
+
+private:
+    bool m_expands;
+    bool m_findsMatches;
+};
+
+} // namespace zendrel
+
+namespace zendrel {
+
+class DocumentStore;
+struct ViewState;
+
+// The tree's page until its view is built: Expand all and Collapse all already work on the tree's
+// own View state (with the question above the threshold and the notice in the status bar).
+class PendingTreeView : public PendingView {
+    Q_OBJECT
+public:
+    PendingTreeView(const DocumentStore& store, ViewState& state, ViewStatus& status);
+
+    void expandAll() override;
+    void collapseAll() override;
+
+private:
+    void expandFully();
+
+    const DocumentStore& m_store;
+    ViewState& m_state;
+    ViewStatus& m_status;
+};
+
+} // namespace zendrel
