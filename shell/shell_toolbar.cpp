@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QToolButton>
 
+#include <set>
+
 namespace zendrel {
 
 namespace {
@@ -65,8 +67,10 @@ void ShellToolbar::rebuild(const ShellCommands& commands)
         // The file label and the dirty dot stay; the groups are made again.
         m_fileLabel->setParent(nullptr);
         m_dirtyDot->setParent(nullptr);
-        for (auto& [id, button] : m_buttons)
-            delete button->parentWidget();
+        std::set<QWidget*> groups;
+        for (const auto& [id, button] : m_buttons)
+            groups.insert(button->parentWidget());
+        qDeleteAll(groups);
         m_buttons.clear();
         delete old;
     }
