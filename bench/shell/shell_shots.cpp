@@ -257,7 +257,7 @@ int main(int argc, char** argv)
         s.shot("dirty-toolbar");
         // Saving onto a file nobody may write asks first.
         QFile::setPermissions(numbers, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        s.shell().save();
+        s.shell().runCommand("save");
         auto readOnlyQuestion = [&s]() -> ConfirmDialog* {
             for (ConfirmDialog* q : s.window().findChildren<ConfirmDialog*>())
                 if (q->isVisible() && q->findChild<QLabel*>("dialogTitle")->text() == "File is read-only")
