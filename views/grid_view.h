@@ -92,6 +92,10 @@ public:
     std::function<void(NodeId table, const std::string& column, const QRect& headerRect)> showProfile;
     std::function<void()> hideProfile;
 
+    // Assistive technology (grid_view_accessible.cpp).
+    void describeBox(std::size_t index, AccessibleBox& out) const override;
+    bool pressBox(std::size_t index) override;
+
 protected:
     void buildList(DisplayList& list, int width) override;
     bool placeList(DisplayList& list, int width) override;

@@ -1,5 +1,8 @@
 #include "views/painted_view.h"
 
+#include "views/floating_popup.h"
+#include "views/painted_view_accessible.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +21,7 @@ PaintedView::PaintedView(QWidget* parent) : QAbstractScrollArea(parent), m_list(
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setFrameShape(QFrame::NoFrame);
+    installPaintedViewAccessibility();
 }
 
 PaintedView::~PaintedView() = default;
@@ -35,6 +39,7 @@ void PaintedView::render()
     m_builtWidth = viewport()->width();
     updateScrollBars();
     viewport()->update();
+    accessibleContentChanged();
 }
 
 void PaintedView::buildVisibleRows()
@@ -84,6 +89,7 @@ void PaintedView::relayout(const std::function<bool(DisplayList&, int)>& change)
     m_builtWidth = viewport()->width();
     updateScrollBars();
     viewport()->update();
+    accessibleContentChanged();
 }
 
 std::optional<QRect> PaintedView::locateCell(const std::string& key) const
@@ -165,6 +171,7 @@ void PaintedView::resizeEvent(QResizeEvent* event)
         ++m_builds;
         updateScrollBars();
     }
+    accessibleContentChanged();
     if (!layoutFollowsWidth() || m_relayoutPending || viewport()->width() == m_builtWidth)
         return;
     // Resizing sends many events: place once, after they settle.
@@ -179,6 +186,7 @@ void PaintedView::resizeEvent(QResizeEvent* event)
 void PaintedView::scrollContentsBy(int, int)
 {
     positionsChanging();
+    FloatingPopup::closeForScroll(this);
     if (rowCount() > 0 && !visibleRowsBuilt()) {
         m_hoverBox = -1;
         buildVisibleRows();
@@ -186,6 +194,7 @@ void PaintedView::scrollContentsBy(int, int)
         updateScrollBars();
     }
     viewport()->update();
+    accessibleContentChanged();
 }
 
 void PaintedView::mouseMoveEvent(QMouseEvent* event)
@@ -226,6 +235,23 @@ bool PaintedView::viewportEvent(QEvent* event)
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+std::vector<std::uint32_t> PaintedView::accessibleBoxes(const QRect& visible) const
+{
+    return m_list->boxesIn(visible);
+}
+
+void PaintedView::focusedBoxChanged()
+{
+    if (m_accessible)
+        m_accessible->focusChanged();
+}
+
+void PaintedView::accessibleContentChanged()
+{
+    if (m_accessible)
+        m_accessible->contentChanged();
 }
 
 QString PaintedView::tooltipAt(const QPoint& pos) const
