@@ -24,7 +24,12 @@ PaintedView::PaintedView(QWidget* parent) : QAbstractScrollArea(parent), m_list(
     installPaintedViewAccessibility();
 }
 
-PaintedView::~PaintedView() = default;
+PaintedView::~PaintedView()
+{
+    // The list goes before the widget: nothing may read it through the interface any more.
+    if (m_accessible)
+        m_accessible->viewDestroyed();
+}
 
 void PaintedView::render()
 {

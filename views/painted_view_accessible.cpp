@@ -330,6 +330,12 @@ void AccessiblePaintedView::focusChanged()
     QAccessible::updateAccessibility(&event);
 }
 
+void AccessiblePaintedView::viewDestroyed()
+{
+    dropTree();
+    m_view = nullptr;
+}
+
 QAccessibleInterface* AccessiblePaintedView::item(int index) const
 {
     Node& n = m_nodes[std::size_t(index)];

@@ -37,6 +37,8 @@ public:
     void contentChanged();
     // The focused box moved: assistive technology hears of its item while the view has the focus.
     void focusChanged();
+    // The view is being destroyed: its items go, and the interface answers for nothing.
+    void viewDestroyed();
 
     // One exposed box, or a row made for a box that asked for one.
     struct Node {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace zendrel {
@@ -220,6 +221,25 @@ TEST(GridAccessibility, pressingTheControlsCollapsesAndExpands)
     expand->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QApplication::processEvents();
     EXPECT_NE(g.find(QAccessible::Grouping, "tags"), nullptr);
+}
+
+TEST(GridAccessibility, aPressMeantForAListThatIsGoneDoesNothing)
+{
+    auto g = std::make_unique<Grid>(kOrders);
+    QAccessibleInterface* collapse = g->find(QAccessible::Grouping, "tags")->child(0);
+    // Built again before the press runs: its box may stand for something else now.
+    collapse->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    g->view.render();
+    QApplication::processEvents();
+    EXPECT_NE(g->find(QAccessible::Grouping, "tags"), nullptr);
+
+    // The view goes before the press runs: nothing happens, its items are gone.
+    collapse = g->find(QAccessible::Grouping, "tags")->child(0);
+    const QAccessible::Id id = QAccessible::uniqueId(collapse);
+    collapse->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    g.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
 }
 
 TEST(GridAccessibility, aFlippedTableReadsItsLinesAsRows)
