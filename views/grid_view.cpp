@@ -178,6 +178,7 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
         selectRow(box, modifiers);
         changed = false;
         viewport()->update();
+        boxStatesChanged();
     } else {
         changed = false;
     }

@@ -253,6 +253,12 @@ void PaintedView::focusedBoxChanged()
         m_accessible->focusChanged();
 }
 
+void PaintedView::boxStatesChanged()
+{
+    if (m_accessible)
+        m_accessible->statesChanged();
+}
+
 void PaintedView::accessibleContentChanged()
 {
     if (m_accessible)

@@ -67,6 +67,9 @@ public:
 protected:
     // A view calls this when its focused box moves, and when it gains the keyboard focus.
     void focusedBoxChanged();
+    // A view calls this after a change that repaints without building (a row selected), so
+    // assistive technology hears of the states that changed.
+    void boxStatesChanged();
 
     // Fills `list` (cleared) for a viewport `width` pixels wide, and finishes it.
     virtual void buildList(DisplayList& list, int width) = 0;

@@ -330,6 +330,29 @@ void AccessiblePaintedView::focusChanged()
     QAccessible::updateAccessibility(&event);
 }
 
+void AccessiblePaintedView::statesChanged()
+{
+    if (!m_view || !m_built)
+        return;
+    for (int i = 0; i < int(m_nodes.size()); ++i) {
+        Node& n = m_nodes[std::size_t(i)];
+        const QAccessible::State now = describe(i).state;
+        if (now == n.state)
+            continue;
+        QAccessible::State changed;
+        changed.selected = now.selected != n.state.selected;
+        changed.checked = now.checked != n.state.checked;
+        changed.expanded = now.expanded != n.state.expanded;
+        changed.collapsed = now.collapsed != n.state.collapsed;
+        changed.disabled = now.disabled != n.state.disabled;
+        n.state = now;
+        if (n.id == 0)
+            continue; // never read: nothing to correct
+        QAccessibleStateChangeEvent event(item(i), changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void AccessiblePaintedView::viewDestroyed()
 {
     dropTree();
@@ -486,6 +509,7 @@ void AccessiblePaintedView::build() const
         n.columnCount = d.columnCount;
         n.level = d.level;
         n.pressable = d.pressable;
+        n.state = d.state;
         m_nodes.push_back(std::move(n));
     }
     // Boxes come in draw order, a container before what it holds: a node lies in the last node

@@ -39,6 +39,9 @@ public:
     void focusChanged();
     // The view is being destroyed: its items go, and the interface answers for nothing.
     void viewDestroyed();
+    // States may have changed without a build (a selection): assistive technology hears of
+    // each item read before whose state is not what it was.
+    void statesChanged();
 
     // One exposed box, or a row made for a box that asked for one.
     struct Node {
@@ -52,6 +55,7 @@ public:
         int container = -1; // the node whose rectangle holds it
         std::vector<int> children; // in reading order
         QAccessible::Id id = 0;    // the item, once made
+        QAccessible::State state;  // as last told
     };
 
     // For the items (one per node, made when first asked for).

@@ -182,10 +182,14 @@ TEST(GridAccessibility, aSortedHeaderAndASelectedRowReadAsDrawn)
     QAccessibleInterface* table = g.find(QAccessible::Table, "orders");
     EXPECT_TRUE(table->tableInterface()->selectedRows().isEmpty());
     const std::uint64_t builds = g.view.buildCount();
-    g.view.clickAt(g.view.displayList().boxes()[std::size_t(g.boxOf(BoxKind::RowGutter, "{ } 2"))].rect.center());
-    EXPECT_EQ(g.view.buildCount(), builds);
     QAccessibleInterface* row = g.find(QAccessible::Row, "{ } 2");
     ASSERT_NE(row, nullptr);
+    EventLog log;
+    g.view.clickAt(g.view.displayList().boxes()[std::size_t(g.boxOf(BoxKind::RowGutter, "{ } 2"))].rect.center());
+    EXPECT_EQ(g.view.buildCount(), builds);
+    // The row hears that it was selected; nothing else changed.
+    ASSERT_EQ(log.countOf(QAccessible::StateChanged), 1);
+    EXPECT_EQ(log.events.back().name, QStringLiteral("{ } 2"));
     EXPECT_TRUE(row->state().selectable);
     EXPECT_TRUE(row->state().selected);
     EXPECT_FALSE(g.find(QAccessible::Row, "{ } 1")->state().selected);
