@@ -8,6 +8,8 @@
 #include "shell/empty_state_panel.h"
 #include "shell/error_panel.h"
 #include "shell/shell_texts.h"
+#include "views/floating_popup.h"
+
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -119,6 +121,7 @@ void ApplicationShell::leaveActiveTab()
     if (!tab)
         return;
     forEachFeature([](ShellFeature& f) { f.closeOverlays(); });
+    FloatingPopup::closeAll(m_window);
     forEachFeature([](ShellFeature& f) { f.cancelRuns(); });
     forEachFeature([&](ShellFeature& f) { f.leavingTab(*tab); });
 }
@@ -247,6 +250,7 @@ void ApplicationShell::removeTab(int index)
     const bool wasActive = index == activeIndex();
     if (wasActive) {
         forEachFeature([](ShellFeature& f) { f.closeOverlays(); });
+        FloatingPopup::closeAll(m_window);
         forEachFeature([](ShellFeature& f) { f.cancelRuns(); });
     }
     forEachFeature([&](ShellFeature& f) { f.tabClosing(m_tabs.at(index)); });
