@@ -104,10 +104,7 @@ double plainWalkMs(const DocumentStore& store)
 // One slice, as the window gives it: the run works until it is done or the slice is over.
 bool runSlice(FindRun& run, Clock::time_point deadline)
 {
-    while (!run.step()) {
-        if (Clock::now() >= deadline) return false;
-    }
-    return true;
+    return run.step(deadline);
 }
 
 struct Outcome {
@@ -116,6 +113,7 @@ struct Outcome {
     double totalMs = 0;
     double totalCpuMs = 0;
     std::size_t slices = 0;
+    double longestIntervalCpuMs = 0; // work between two looks at the clock
     std::size_t matches = 0;
     bool overflow = false;
     unsigned long long added = 0; // bytes
@@ -166,10 +164,21 @@ bool runCase(const Case& c, Outcome& out)
         limit.rlim_cur = static_cast<rlim_t>(zendrel::bench::statusBytes("VmSize")) + (rlim_t(6) << 30);
         setrlimit(RLIMIT_AS, &limit);
         alarm(300);
-        std::unique_ptr<FindRun> run;
-        if (c.query) run = std::make_unique<QueryRun>(*c.store, parseQuery(std::string_view(c.text)).value());
-        else run = std::make_unique<SearchRun>(*c.store, c.text);
-        Outcome o = drive(*run);
+        auto start = [&] {
+            std::unique_ptr<FindRun> run;
+            if (c.query) run = std::make_unique<QueryRun>(*c.store, parseQuery(std::string_view(c.text)).value());
+            else run = std::make_unique<SearchRun>(*c.store, c.text);
+            return run;
+        };
+        Outcome o = drive(*start());
+        // Again with every deadline already past: each step then goes from one pause point to
+        // the next, the most a step can overrun its slice by.
+        std::unique_ptr<FindRun> paced = start();
+        for (bool done = false; !done;) {
+            const double cpu = threadCpuMs();
+            done = runSlice(*paced, Clock::now() - kSlice);
+            o.longestIntervalCpuMs = std::max(o.longestIntervalCpuMs, threadCpuMs() - cpu);
+        }
         if (write(fds[1], &o, sizeof o) != sizeof o) _exit(3);
         _exit(0);
     }
@@ -215,17 +224,17 @@ int main()
     };
     std::printf("\nslice %lld ms (the yardstick of a step); memory is what the run added to the process\n",
                 static_cast<long long>(kSlice.count()));
-    std::printf("%-46s %10s %10s %7s %10s %10s %8s %10s %9s\n", "", "longest ms", "(cpu ms)", "/slice", "total ms",
-                "(cpu ms)", "slices", "matches", "memory MB");
+    std::printf("%-46s %10s %10s %7s %10s %10s %8s %10s %9s %12s\n", "", "longest ms", "(cpu ms)", "/slice", "total ms",
+                "(cpu ms)", "slices", "matches", "memory MB", "interval cpu");
     for (const Case& c : cases) {
         Outcome o;
         if (!runCase(c, o)) {
             std::printf("%-46s failed (out of memory or time)\n", c.label);
             continue;
         }
-        std::printf("%-46s %10.1f %10.1f %7.2f %10.1f %10.1f %8zu %9zu%s %9.1f\n", c.label, o.longestMs, o.longestCpuMs,
-                    o.longestMs / double(kSlice.count()), o.totalMs, o.totalCpuMs, o.slices, o.matches,
-                    o.overflow ? "+" : " ", double(o.added) / 1e6);
+        std::printf("%-46s %10.1f %10.1f %7.2f %10.1f %10.1f %8zu %9zu%s %9.1f %12.2f\n", c.label, o.longestMs,
+                    o.longestCpuMs, o.longestMs / double(kSlice.count()), o.totalMs, o.totalCpuMs, o.slices, o.matches,
+                    o.overflow ? "+" : " ", double(o.added) / 1e6, o.longestIntervalCpuMs);
     }
     return 0;
 }

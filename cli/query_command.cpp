@@ -25,12 +25,15 @@ int runFindVerb(const Arguments& arguments, const FindRunFactory& makeRun)
     Result<DocumentStore, int> document = readDocumentOperand(arguments.operands()[0], textFormatOf(arguments));
     if (!document) return document.error();
 
-    std::unique_ptr<FindRun> run = makeRun(document.value(), arguments.operands()[1]);
+    const DocumentStore& store = document.value();
+    std::unique_ptr<FindRun> run = makeRun(store, arguments.operands()[1]);
     MatchSetPtr result = run->runToEnd();
     const bool keys = arguments.has("--keys");
     BlockWriter& out = standardOutput();
-    for (const Match& match : result->matches())
-        if (!out.line(keys ? match.key : displayPath(match.path()))) return kExitOk; // the end of the run reports it
+    // Each text is made as it is written: only one match's path is held at a time.
+    for (NodeId match : result->matches())
+        if (!out.line(keys ? result->pathKey(store, match) : result->displayPath(store, match)))
+            return kExitOk; // the end of the run reports it
     std::string count = std::to_string(result->size());
     reportNotice(result->overflow() ? count + "+ matches (capped)" : count + " matches");
     return kExitOk;

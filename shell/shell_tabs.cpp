@@ -337,7 +337,7 @@ void ApplicationShell::markTab(DocumentTab& tab)
     marks.matches = tab.matches;
     marks.problems = tab.validation;
     if (tab.matches && tab.currentMatch >= 0 && std::size_t(tab.currentMatch) < tab.matches->size())
-        marks.currentMatch = tab.matches->matches()[std::size_t(tab.currentMatch)].node;
+        marks.currentMatch = tab.matches->matches()[std::size_t(tab.currentMatch)];
     if (tab.validation && tab.currentDiagnostic >= 0
         && std::size_t(tab.currentDiagnostic) < tab.validation->diagnostics().size())
         marks.currentProblem = tab.validation->diagnostics()[std::size_t(tab.currentDiagnostic)].node;
