@@ -6,6 +6,7 @@
 #include "cli/cli_output.h"
 
 #include "core/path.h"
+#include "find/match_path_texts.h"
 #include "find/query_run.h"
 
 #include <string>
@@ -30,10 +31,9 @@ int runFindVerb(const Arguments& arguments, const FindRunFactory& makeRun)
     MatchSetPtr result = run->runToEnd();
     const bool keys = arguments.has("--keys");
     BlockWriter& out = standardOutput();
-    // Each text is made as it is written: only one match's path is held at a time.
+    MatchPathTexts texts(store, *result, keys ? MatchPathTexts::Form::Key : MatchPathTexts::Form::Display);
     for (NodeId match : result->matches())
-        if (!out.line(keys ? result->pathKey(store, match) : result->displayPath(store, match)))
-            return kExitOk; // the end of the run reports it
+        if (!out.line(texts.of(match))) return kExitOk; // the end of the run reports it
     std::string count = std::to_string(result->size());
     reportNotice(result->overflow() ? count + "+ matches (capped)" : count + " matches");
     return kExitOk;

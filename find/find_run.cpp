@@ -39,7 +39,7 @@ bool FindRun::accept(NodeId node)
     return true;
 }
 
-bool FindRun::hangMatch(std::size_t& linked)
+bool FindRun::climb(std::size_t& linked)
 {
     // The frames that follow a child lead from the root down to the match.
     while (m_hanging) {

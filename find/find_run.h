@@ -74,7 +74,7 @@ protected:
     // innermost out, as far as the tree is new to it. At most one pause interval of links per
     // step (`linked` counts them): false when the step must pause first, and the next step goes
     // on with it before anything else. The frames below the match stay as they are meanwhile.
-    bool hangMatch(std::size_t& linked);
+    bool hangMatch(std::size_t& linked) { return !m_hanging || climb(linked); }
     void finish(bool overflow) { m_result = m_builder.finish(overflow); m_frames = {}; }
 
     const DocumentStore& m_store;
@@ -88,6 +88,8 @@ protected:
     std::uint32_t m_pendingSegment = 0;
 
 private:
+    bool climb(std::size_t& linked);
+
     MatchSetBuilder m_builder;
     MatchSetPtr m_result;
     bool m_hanging = false;   // the last match is not on the tree yet
