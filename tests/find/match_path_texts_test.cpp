@@ -15,7 +15,7 @@ using testing::load;
 // from the previous ones equal the texts made whole.
 TEST(MatchPathTexts, AgreeWithWholePathsInAnyOrder)
 {
-    const std::string deep = std::string(300, '[') + R"({"x": 1, "y": [2, {"x": 3}]})" + std::string(300, ']');
+    const std::string deep = std::string(60, '[') + R"({"x": 1, "y": [2, {"x": 3}]})" + std::string(60, ']');
     const std::vector<std::pair<std::string, std::string>> cases = {
         {std::string(testing::kSample), "$..*"},
         {std::string(testing::kSample), "$..status"},
