@@ -354,7 +354,7 @@ void ApplicationShell::showMatch(int index)
     const MatchSetPtr result = tab ? tab->stepped() : nullptr;
     if (!result || index < 0 || std::size_t(index) >= result->size())
         return;
-    const Path path = result->matches()[std::size_t(index)].path();
+    const Path path = result->path(*tab->store, result->matches()[std::size_t(index)]);
     tab->currentMatch = index;
     tab->currentMatchPk = pathKey(path);
     markTab(*tab);
