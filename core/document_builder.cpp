@@ -411,6 +411,7 @@ DocumentStore DocumentBuilder::finish(bool readOnly)
     store.m_readOnly = readOnly;
     store.m_shapeCount = m_shapes.size();
     if (m_scratch.size() == 1) store.m_root = static_cast<NodeId>(store.m_values->nodes.append(m_scratch.data(), 1));
+    store.m_nodes = store.m_values->nodes.data();
     m_scratch = NodeArray<Node>();
     return store;
 }

@@ -9,12 +9,15 @@ namespace zendrel {
 std::size_t DocumentStore::size(NodeId n) const
 {
     // An edited scalar stays a scalar: the unedited node answers.
-    const Node& node = m_values->nodes[n];
+    const Node& node = m_nodes[n];
     return zendrel::isContainer(node.kind()) ? node.childCount() : 0;
 }
 
-ValueKind DocumentStore::editedKind(NodeId n, ValueKind unedited) const
+ValueKind DocumentStore::editedKind(NodeId n) const
 {
+    // Containers are never edited; a scalar may have been, aside from the values.
+    ValueKind unedited = m_nodes[n].kind();
+    if (zendrel::isContainer(unedited)) return unedited;
     const Scalar* edited = m_overlay->find(n);
     return edited ? edited->kind : unedited;
 }
@@ -22,7 +25,7 @@ ValueKind DocumentStore::editedKind(NodeId n, ValueKind unedited) const
 bool DocumentStore::editedBoolean(NodeId n) const
 {
     const Scalar* edited = m_overlay->find(n);
-    return edited ? edited->boolean : m_values->nodes[n].payload != 0;
+    return edited ? edited->boolean : m_nodes[n].payload != 0;
 }
 
 double DocumentStore::number(NodeId n) const
@@ -31,7 +34,7 @@ double DocumentStore::number(NodeId n) const
         if (const Scalar* edited = m_overlay->find(n)) return edited->number;
     }
     double d;
-    std::memcpy(&d, &m_values->nodes[n].payload, sizeof d);
+    std::memcpy(&d, &m_nodes[n].payload, sizeof d);
     return d;
 }
 
@@ -40,7 +43,7 @@ std::string_view DocumentStore::string(NodeId n) const
     if (m_overlay) [[unlikely]] {
         if (const Scalar* edited = m_overlay->find(n)) return edited->string;
     }
-    const Node& node = m_values->nodes[n];
+    const Node& node = m_nodes[n];
     const char* base = (node.meta & Node::kArenaFlag) ? m_values->arena.data() : m_valueSource->data();
     return {base + node.stringOffset(), static_cast<std::size_t>(node.stringLength())};
 }
@@ -67,7 +70,7 @@ std::string_view DocumentStore::numberLiteral(NodeId n) const
             return edited->literal;
         }
     }
-    const Node& node = m_values->nodes[n];
+    const Node& node = m_nodes[n];
     std::uint32_t index = node.meta >> Node::kSizeShift;
     if (node.kind() != ValueKind::Number || index == 0) return {};
     const Literal& literal = m_values->literals[index - 1];
@@ -75,7 +78,7 @@ std::string_view DocumentStore::numberLiteral(NodeId n) const
     return {base + literal.offset, literal.length};
 }
 
-std::uint32_t DocumentStore::numberMeta(Literal literal)
+std::uint32_t DocumentStore::numberMeta(Literal literal) const
 {
     auto meta = std::uint32_t(ValueKind::Number);
     std::vector<Literal>& literals = m_values->literals;
@@ -87,9 +90,9 @@ std::uint32_t DocumentStore::numberMeta(Literal literal)
 std::optional<NodeId> DocumentStore::member(NodeId object, KeyId key) const
 {
     if (kind(object) != ValueKind::Object) return std::nullopt;
-    const Node& node = m_values->nodes[object];
+    const Node& node = m_nodes[object];
     std::size_t count = size(object);
-    const Node* children = m_values->nodes.data() + node.firstChild();
+    const Node* children = m_nodes + node.firstChild();
     for (std::size_t i = 0; i < count; ++i)
         if (children[i].key == key) return static_cast<NodeId>(node.firstChild() + i);
     return std::nullopt;
@@ -149,14 +152,14 @@ std::optional<std::string> DocumentStore::setValueAt(const Path& path, const Sca
     return std::nullopt;
 }
 
-void DocumentStore::foldOverlay()
+void DocumentStore::foldOverlay() const
 {
     if (!m_overlay) return;
     std::shared_ptr<const EditOverlay> overlay = std::move(m_overlay);
     for (std::size_t i = 0; i < overlay->size(); ++i) write(m_values->nodes[overlay->node(i)], overlay->value(i));
 }
 
-void DocumentStore::write(Node& node, const Scalar& value)
+void DocumentStore::write(Node& node, const Scalar& value) const
 {
     std::string& arena = m_values->arena;
     switch (value.kind) {
@@ -188,10 +191,13 @@ void DocumentStore::write(Node& node, const Scalar& value)
 
 std::shared_ptr<const DocumentStore> DocumentStore::snapshot() const
 {
+    // Edits kept aside for readers gone since are written back first: reading them costs more.
+    if (m_overlay && m_values->readers.load(std::memory_order_acquire) == 0) foldOverlay();
     auto* copy = new DocumentStore(SharedValues{});
     copy->m_text = m_text;
     copy->m_valueSource = m_valueSource;
     copy->m_values = m_values;
+    copy->m_nodes = m_nodes;
     copy->m_overlay = m_overlay;
     copy->m_root = m_root;
     copy->m_shapeCount = m_shapeCount;

@@ -108,35 +108,35 @@ public:
 
     ValueKind kind(NodeId n) const
     {
-        ValueKind k = m_values->nodes[n].kind();
-        // Containers are never edited; a scalar may have been, aside from the values.
-        if (m_overlay && !zendrel::isContainer(k)) [[unlikely]] return editedKind(n, k);
-        return k;
+        // Kept small, so walks still inline it; edits kept aside are looked up out of line.
+        if (m_overlay) [[unlikely]] return editedKind(n);
+        return m_nodes[n].kind();
     }
     bool isContainer(NodeId n) const { return zendrel::isContainer(kind(n)); }
     bool isPlainObject(NodeId n) const { return kind(n) == ValueKind::Object; }
     // Number of elements or members of a container; 0 for scalars.
     std::size_t size(NodeId n) const;
     // The i-th element or member (members in key order).
-    NodeId child(NodeId container, std::size_t i) const { return static_cast<NodeId>(m_values->nodes[container].firstChild() + i); }
+    NodeId child(NodeId container, std::size_t i) const { return static_cast<NodeId>(m_nodes[container].firstChild() + i); }
     // The member of an object with this key, if any.
     std::optional<NodeId> member(NodeId object, std::string_view key) const;
     std::optional<NodeId> member(NodeId object, KeyId key) const;
     // The key of a member node (a child of an object).
-    std::string_view key(NodeId member) const { return m_values->keys.text(m_values->nodes[member].key); }
-    KeyId keyId(NodeId member) const { return m_values->nodes[member].key; }
+    std::string_view key(NodeId member) const { return m_values->keys.text(m_nodes[member].key); }
+    KeyId keyId(NodeId member) const { return m_nodes[member].key; }
     const KeyTable& keys() const { return m_values->keys; }
     // Objects with equal shapes have the same keys in the same order; kNoShape when not known.
-    ShapeId shape(NodeId object) const { return kind(object) == ValueKind::Object ? m_values->nodes[object].shape() : kNoShape; }
+    ShapeId shape(NodeId object) const { return kind(object) == ValueKind::Object ? m_nodes[object].shape() : kNoShape; }
     std::size_t shapeCount() const { return m_shapeCount; }
 
     double number(NodeId n) const;
     bool boolean(NodeId n) const
     {
         if (m_overlay) [[unlikely]] return editedBoolean(n);
-        return m_values->nodes[n].payload != 0;
+        return m_nodes[n].payload != 0;
     }
-    std::string_view string(NodeId n) const; // WTF-8 bytes; valid until the next setValueAt
+    // WTF-8 bytes; valid until the next setValueAt, or a StableDocument taken of the store.
+    std::string_view string(NodeId n) const;
     Scalar scalar(NodeId n) const;           // kind Null for containers
     // The file's own text of a number whose number text would say another number (1e400,
     // 12345678901234567890); empty for every other value.
@@ -170,7 +170,7 @@ private:
     // snapshot reads them; meanwhile edits go to the overlay.
     struct Values {
         NodeArray<Node> nodes;
-        std::string arena; // decoded strings (escapes, edits); views into it die at the next edit
+        std::string arena; // decoded strings (escapes, edits); grows only while nobody reads
         std::vector<Literal> literals;
         KeyTable keys;
         std::atomic<std::size_t> readers{0}; // snapshots alive
@@ -180,20 +180,25 @@ private:
     explicit DocumentStore(SharedValues) : m_values(nullptr) {}
     // A read-only store sharing this one's values as they are now (see StableDocument).
     std::shared_ptr<const DocumentStore> snapshot() const;
-    ValueKind editedKind(NodeId n, ValueKind unedited) const;
+    ValueKind editedKind(NodeId n) const;
     bool editedBoolean(NodeId n) const;
-    void write(Node& node, const Scalar& value);
-    void foldOverlay();
+    void write(Node& node, const Scalar& value) const;
+    // Writes the edits kept aside into the values; only while no snapshot reads them.
+    void foldOverlay() const;
 
     static constexpr std::size_t kMaxLiterals = (std::size_t(1) << 28) - 2;
     // Records a literal and answers the meta of a number node holding it (just the kind when
     // the table is full).
-    std::uint32_t numberMeta(Literal literal);
+    std::uint32_t numberMeta(Literal literal) const;
 
     Text m_text;         // current text
     Text m_valueSource;  // the text the values were read from (unescaped strings point into it)
     std::shared_ptr<Values> m_values = std::make_shared<Values>();
-    std::shared_ptr<const EditOverlay> m_overlay; // edits made while snapshots read the values
+    // m_values->nodes.data(), set once the values are read: every read starts here.
+    const Node* m_nodes = nullptr;
+    // Edits made while snapshots read the values. Writing them back leaves every value as it is,
+    // so a const store may do it too.
+    mutable std::shared_ptr<const EditOverlay> m_overlay;
     NodeId m_root = 0;
     std::size_t m_shapeCount = 1;
     std::uint64_t m_revision = 0;

@@ -21,15 +21,32 @@ std::shared_ptr<const EditOverlay> EditOverlay::with(const EditOverlay* base, st
     } else {
         next->m_nodes.insert(it, node);
         next->m_values.insert(next->m_values.begin() + std::ptrdiff_t(index), std::move(value));
-        std::uint32_t bit = filterBit(node);
-        next->m_filter[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+        next->mark(node);
     }
     return next;
 }
 
+void EditOverlay::mark(std::uint32_t added)
+{
+    unsigned bits = m_filterBits;
+    while (bits < 32 && (std::size_t(1) << bits) < 64 * m_nodes.size()) ++bits;
+    auto set = [this](std::uint32_t node) {
+        std::uint32_t bit = filterBit(node);
+        m_filter[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    };
+    if (bits == m_filterBits) {
+        set(added);
+        return;
+    }
+    m_filterBits = bits;
+    m_filter.assign((std::size_t(1) << bits) / 64, 0);
+    for (std::uint32_t node : m_nodes) set(node);
+}
+
 std::size_t EditOverlay::memoryBytes() const
 {
-    std::size_t bytes = sizeof *this + m_nodes.capacity() * sizeof(std::uint32_t) + m_values.capacity() * sizeof(Scalar);
+    std::size_t bytes = sizeof *this + m_filter.capacity() * sizeof(std::uint64_t)
+        + m_nodes.capacity() * sizeof(std::uint32_t) + m_values.capacity() * sizeof(Scalar);
     for (const Scalar& s : m_values) bytes += s.string.capacity() + s.literal.capacity();
     return bytes;
 }

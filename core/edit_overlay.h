@@ -5,7 +5,6 @@
 
 #include "core/scalar.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,7 +18,7 @@ public:
     const Scalar* find(std::uint32_t node) const
     {
         std::uint32_t bit = filterBit(node);
-        if (!(m_filter[bit >> 6] & (std::uint64_t(1) << (bit & 63)))) return nullptr;
+        if (!((m_filter[bit >> 6] >> (bit & 63)) & 1)) return nullptr;
         return search(node);
     }
 
@@ -32,12 +31,15 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    // Most reads of an edited document ask about nodes nobody edited: one bit answers them.
-    static constexpr std::size_t kFilterBits = 4096;
-    static std::uint32_t filterBit(std::uint32_t node) { return (node * 0x9E3779B1u) >> 20; }
+    // Most reads of an edited document ask about nodes nobody edited: one bit answers them. The
+    // filter keeps at least 64 bits per edited node, so few reads go on to the search.
+    static constexpr unsigned kFewestFilterBits = 12;
+    std::uint32_t filterBit(std::uint32_t node) const { return (node * 0x9E3779B1u) >> (32 - m_filterBits); }
     const Scalar* search(std::uint32_t node) const;
+    void mark(std::uint32_t added);
 
-    std::array<std::uint64_t, kFilterBits / 64> m_filter{};
+    unsigned m_filterBits = kFewestFilterBits; // log2 of the filter's size in bits
+    std::vector<std::uint64_t> m_filter = std::vector<std::uint64_t>((std::size_t(1) << kFewestFilterBits) / 64);
     std::vector<std::uint32_t> m_nodes; // ascending
     std::vector<Scalar> m_values;       // in m_nodes' order
 };

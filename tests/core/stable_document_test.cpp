@@ -68,9 +68,15 @@ TEST(StableDocument, KeepsTheValuesItWasTakenWithWhateverIsEditedAfterwards)
     EXPECT_EQ(textOf(*later), edited);
     EXPECT_EQ(textOf(*stable), before);
 
-    // With every reader gone, the next edit writes into the values; nothing kept aside is lost.
+    // With every reader gone, the next reader or edit writes into the values what was kept
+    // aside; nothing is lost.
     stable = {};
     later = {};
+    const std::string now = textOf(store);
+    StableDocument again(store);
+    EXPECT_EQ(textOf(*again), now);
+    EXPECT_EQ(textOf(store), now);
+    again = {};
     ASSERT_TRUE(journal.commit(pathOf({PathSegment::ofKey("name")}), "n").ok);
     EXPECT_EQ(textOf(store), R"({"name":"n","price":"free","big":-2,"ok":true,"tags":["a","b"],"none":7})");
     while (journal.undo()) {
