@@ -8,8 +8,8 @@
 namespace zendrel {
 
 ValidationRun::ValidationRun(std::uint64_t number, std::shared_ptr<const ValidationSchema> schema,
-                             const DocumentStore& document, std::size_t cap)
-    : m_number(number), m_schema(std::move(schema)), m_document(document), m_cap(cap)
+                             StableDocument document, std::size_t cap)
+    : m_number(number), m_schema(std::move(schema)), m_document(std::move(document)), m_cap(cap)
 {
 }
 
@@ -23,38 +23,44 @@ ValidationRun::State ValidationRun::start(const Callbacks& callbacks)
 {
     m_state.store(State::Running, std::memory_order_release);
     if (callbacks.started) callbacks.started();
-    State state = State::Failed;
-    try {
-        if (!m_schema->compiled()) {
-            m_failure = m_schema->failure();
-        } else {
-            SchemaEvaluator evaluator(*m_schema->compiled(), m_document, m_cap, &m_cancel);
-            switch (evaluator.run(m_document.root())) {
-            case SchemaEvaluator::Status::Cancelled:
-                return finish(State::Cancelled);
-            case SchemaEvaluator::Status::Failed:
-                m_failure = evaluator.failure();
-                break;
-            case SchemaEvaluator::Status::Finished: {
-                std::unordered_set<NodeId> ancestors;
-                auto diagnostics = evaluator.log().diagnostics(*m_schema->compiled(), m_document, m_cap, ancestors);
-                m_result = std::make_shared<const ValidationResult>(std::move(diagnostics), evaluator.overflow(),
-                                                                    m_schema->warnings(), std::move(ancestors));
-                state = State::Succeeded;
-                break;
-            }
-            }
-        }
-    } catch (const std::exception&) {
-        m_result.reset();
-        m_failure = "Validation worker failed.";
-        state = State::Failed;
-    }
-    if (m_cancel.load(std::memory_order_relaxed)) return finish(State::Cancelled);
+    State state = evaluate();
+    // Nothing reads the document any more: edits made from now on go straight into its store.
+    m_document = {};
+    if (state == State::Cancelled || m_cancel.load(std::memory_order_relaxed)) return finish(State::Cancelled);
     finish(state);
     if (state == State::Succeeded && callbacks.result) callbacks.result(m_result);
     if (state == State::Failed && callbacks.failure) callbacks.failure(m_failure);
     return state;
+}
+
+ValidationRun::State ValidationRun::evaluate()
+{
+    try {
+        if (!m_schema->compiled()) {
+            m_failure = m_schema->failure();
+            return State::Failed;
+        }
+        const DocumentStore& document = *m_document;
+        SchemaEvaluator evaluator(*m_schema->compiled(), document, m_cap, &m_cancel);
+        switch (evaluator.run(document.root())) {
+        case SchemaEvaluator::Status::Cancelled:
+            return State::Cancelled;
+        case SchemaEvaluator::Status::Failed:
+            m_failure = evaluator.failure();
+            return State::Failed;
+        case SchemaEvaluator::Status::Finished:
+            break;
+        }
+        std::unordered_set<NodeId> ancestors;
+        auto diagnostics = evaluator.log().diagnostics(*m_schema->compiled(), document, m_cap, ancestors);
+        m_result = std::make_shared<const ValidationResult>(std::move(diagnostics), evaluator.overflow(),
+                                                            m_schema->warnings(), std::move(ancestors));
+        return State::Succeeded;
+    } catch (const std::exception&) {
+        m_result.reset();
+        m_failure = "Validation worker failed.";
+        return State::Failed;
+    }
 }
 
 } // namespace zendrel

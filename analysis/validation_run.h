@@ -1,11 +1,12 @@
 #pragma once
 // One validation run: a document against a schema, numbered by whoever started it. It runs on
-// the thread that calls start(), reading the store and the schema only (both must outlive it);
-// cancel() may come from any thread and makes start() return within milliseconds.
+// the thread that calls start() and holds what it reads (a stable document, which no edit or
+// save changes, and the schema), so it may outlive the tab; cancel() may come from any thread
+// and makes start() return within milliseconds.
 
 #include "analysis/validation_result.h"
 #include "analysis/validation_schema.h"
-#include "core/document_store.h"
+#include "core/stable_document.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,7 +26,7 @@ public:
         std::function<void(const std::string&)> failure;
     };
 
-    ValidationRun(std::uint64_t number, std::shared_ptr<const ValidationSchema> schema, const DocumentStore& document,
+    ValidationRun(std::uint64_t number, std::shared_ptr<const ValidationSchema> schema, StableDocument document,
                   std::size_t cap = kDiagnosticCap);
 
     std::uint64_t number() const { return m_number; }
@@ -44,11 +45,12 @@ public:
     const std::string& failure() const { return m_failure; }
 
 private:
+    State evaluate();
     State finish(State state);
 
     std::uint64_t m_number;
     std::shared_ptr<const ValidationSchema> m_schema;
-    const DocumentStore& m_document;
+    StableDocument m_document;
     std::size_t m_cap;
     std::atomic<bool> m_cancel{false};
     std::atomic<State> m_state{State::Ready};

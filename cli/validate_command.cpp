@@ -74,7 +74,7 @@ int runValidateCommand(const Arguments& arguments)
 
     BlockWriter& out = standardOutput();
     for (const std::string& warning : schema.value()->warnings()) out.line("warning: " + warning);
-    ValidationRun run(1, schema.value(), document.value());
+    ValidationRun run(1, schema.value(), StableDocument(document.value()));
     if (run.start() != ValidationRun::State::Succeeded) {
         out.flush(); // the warnings before the failure, as they happened
         return reportError(kExitReadFailure, run.failure());

@@ -231,7 +231,7 @@ TEST(ValidationRunObject, RunsOnAnotherThreadAndReportsThroughItsCallbacks)
 {
     auto schema = schemaOf(R"({"items": {"type": "number"}})");
     const DocumentStore store = zendrel::testing::parseJson("[1, \"x\", 3]");
-    ValidationRun run(7, schema, store);
+    ValidationRun run(7, schema, StableDocument(store));
     std::vector<std::string> events;
     std::thread worker([&] {
         run.start({[&] { events.push_back("started"); },
@@ -244,7 +244,7 @@ TEST(ValidationRunObject, RunsOnAnotherThreadAndReportsThroughItsCallbacks)
     EXPECT_EQ(run.state(), ValidationRun::State::Succeeded);
 
     auto broken = schemaOf(R"({"pattern": "["})");
-    ValidationRun failing(8, broken, store);
+    ValidationRun failing(8, broken, StableDocument(store));
     std::string failure;
     EXPECT_EQ(failing.start({nullptr, nullptr, [&](const std::string& f) { failure = f; }}), ValidationRun::State::Failed);
     EXPECT_EQ(failure, broken->failure());
@@ -258,7 +258,7 @@ TEST(ValidationRunObject, CancelStopsARunWithoutAnAnswer)
     const DocumentStore store = zendrel::testing::parseJson(document);
     auto schema = schemaOf(R"({"items": {"properties": {"a": {"items": {"anyOf": [{"type": "string"}, {"type": "number"}]}},
                                                           "b": {"pattern": "^t"}}}})");
-    ValidationRun run(1, schema, store);
+    ValidationRun run(1, schema, StableDocument(store));
     std::atomic<bool> answered{false};
     std::atomic<bool> started{false};
     std::thread worker([&] {

@@ -114,7 +114,7 @@ TEST_P(SuiteFile, EveryTestAgrees)
                 continue;
             }
             DocumentStore instance = readOwnDocument(suite, *suite.member(test, "data"));
-            ValidationRun run(1, schema, instance);
+            ValidationRun run(1, schema, StableDocument(instance));
             ValidationRun::State state = run.start();
             if (state == ValidationRun::State::Failed && run.failure().find("remote schemas are not fetched") != std::string::npos) {
                 ++tally.skipped;

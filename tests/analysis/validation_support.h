@@ -37,7 +37,7 @@ inline Validation validate(std::string_view schemaText, std::string_view documen
     v.schema = schemaOf(schemaText);
     v.document = std::make_shared<DocumentStore>(parseJson(std::string(documentText)));
     if (!v.schema) return v;
-    ValidationRun run(1, v.schema, *v.document, cap);
+    ValidationRun run(1, v.schema, StableDocument(*v.document), cap);
     v.state = run.start();
     v.result = run.result();
     v.failure = run.failure();
