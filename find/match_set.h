@@ -7,7 +7,7 @@
 
 #include "core/document_store.h"
 #include "core/path.h"
-#include "views/view_state.h"
+#include "tables/view_state.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "host/document_gateway.h"
 #include "views/grid_tab_state.h"
 #include "views/view_marks.h"
-#include "views/view_state.h"
+#include "tables/view_state.h"
 
 #include <QPointer>
 #include <QString>

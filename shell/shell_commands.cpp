@@ -10,7 +10,7 @@
 #include "shell/tab_strip.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
-#include "views/text_locale.h"
+#include "tables/text_locale.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

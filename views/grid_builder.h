@@ -9,7 +9,7 @@
 #include "core/document_store.h"
 #include "views/display_list.h"
 #include "views/grid_tab_state.h"
-#include "views/text_locale.h"
+#include "tables/text_locale.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 
 #include "core/text_forms.h"
 #include "views/grid_table_source.h"
-#include "views/table_row_order.h"
+#include "tables/table_row_order.h"
 
 #include <algorithm>
 #include <numeric>

@@ -3,7 +3,7 @@
 // of search, query, validation and the row selection looked up as each box is painted.
 
 #include "views/display_list.h"
-#include "views/node_set.h"
+#include "tables/node_set.h"
 #include "views/view_marks.h"
 #include "views/view_palette.h"
 

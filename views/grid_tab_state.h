@@ -4,7 +4,7 @@
 // from whole tables.
 
 #include "views/grid_table_cache.h"
-#include "views/view_state.h"
+#include "tables/view_state.h"
 
 #include <optional>
 #include <string>

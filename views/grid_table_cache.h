@@ -5,7 +5,7 @@
 
 #include "core/document_store.h"
 #include "views/grid_model.h"
-#include "views/view_state.h"
+#include "tables/view_state.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include "core/document_store.h"
 #include "find/match_set.h"
-#include "views/view_state.h"
+#include "tables/view_state.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "tests/view_state_keys.h"
 #include "views/grid_model.h"
 #include "views/grid_table_source.h"
-#include "views/table_cells.h"
+#include "tables/table_cells.h"
 
 #include <gtest/gtest.h>
 
