@@ -1,6 +1,5 @@
 #include "shell/application_shell.h"
 
-#include "edit/shell_editing.h"
 #include "host/command_table.h"
 #include "host/main_window.h"
 #include "shell/about_dialog.h"
@@ -340,15 +339,6 @@ bool ApplicationShell::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != m_window)
         return QObject::eventFilter(watched, event);
     return handleWindowKey(static_cast<QKeyEvent*>(event)) || QObject::eventFilter(watched, event);
-}
-
-std::unique_ptr<QObject> createApplicationShell(const HostContext& context)
-{
-    auto shell = std::make_unique<ApplicationShell>(context);
-    // Feature modules install their entry points before the host connects and opens files.
-    new ShellEditing(*shell); // owned by the shell
-    shell->connectToHost();
-    return shell;
 }
 
 } // namespace zendrel

@@ -243,7 +243,4 @@ private:
     bool m_menuInstalled = false;
 };
 
-// The host's interface factory: builds the shell into context.window and connects it.
-std::unique_ptr<QObject> createApplicationShell(const HostContext& context);
-
 } // namespace zendrel
