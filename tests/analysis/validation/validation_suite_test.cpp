@@ -20,7 +20,7 @@ using namespace zendrel;
 
 namespace {
 
-const std::filesystem::path kSuite = std::filesystem::path(ZENDREL_SHARED_TESTDATA_DIR) / "json-schema-test-suite" / "draft2020-12";
+const std::filesystem::path kSuite = std::filesystem::path(ZENDREL_TESTDATA_DIR) / "json-schema-test-suite" / "draft2020-12";
 constexpr std::string_view kStandardMetaschema = "https://json-schema.org/draft/2020-12/schema";
 
 struct Tally {
