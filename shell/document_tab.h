@@ -6,9 +6,9 @@
 #include "core/edit_journal.h"
 #include "core/parse_error.h"
 #include "host/document_gateway.h"
+#include "tables/view_state.h"
 #include "views/grid_tab_state.h"
 #include "views/view_marks.h"
-#include "tables/view_state.h"
 
 #include <QPointer>
 #include <QString>

@@ -3,8 +3,8 @@
 // values back into keys, so assertions read as paths.
 
 #include "analysis/validation/validation_result.h"
-#include "views/grid_model.h"
 #include "tables/view_state.h"
+#include "views/grid_model.h"
 #include "views/view_state_keys.h"
 
 #include <gtest/gtest.h>

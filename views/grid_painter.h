@@ -2,8 +2,8 @@
 // Draws the boxes of a grid display list that intersect an area, in draw order, with the marks
 // of search, query, validation and the row selection looked up as each box is painted.
 
-#include "views/display_list.h"
 #include "tables/node_set.h"
+#include "views/display_list.h"
 #include "views/view_marks.h"
 #include "views/view_palette.h"
 

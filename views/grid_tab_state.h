@@ -3,8 +3,8 @@
 // the column width map, the row selection, the two status bar texts and what renders derive
 // from whole tables.
 
-#include "views/grid_table_cache.h"
 #include "tables/view_state.h"
+#include "views/grid_table_cache.h"
 
 #include <optional>
 #include <string>

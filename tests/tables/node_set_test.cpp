@@ -1,7 +1,7 @@
 // Tests of the sets View state keeps by NodeId, and of the filter record resolved from path keys.
 #include "core/read_document.h"
-#include "tests/view_state_keys.h"
 #include "tables/node_set.h"
+#include "tests/view_state_keys.h"
 #include "views/view_state_keys.h"
 
 #include <gtest/gtest.h>

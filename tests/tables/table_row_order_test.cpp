@@ -2,8 +2,8 @@
 // cells the table holds itself sort as store values of the same value would, and sort records
 // and column filters name columns by id.
 #include "support/parse_json.h"
-#include "views/grid_table_source.h"
 #include "tables/table_row_order.h"
+#include "views/grid_table_source.h"
 
 #include <gtest/gtest.h>
 

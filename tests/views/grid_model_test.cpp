@@ -1,9 +1,9 @@
 // Tests of the grid model: auto-tables, columns, row order, filters, chunks and expansions.
 #include "core/read_document.h"
+#include "tables/table_cells.h"
 #include "tests/view_state_keys.h"
 #include "views/grid_model.h"
 #include "views/grid_table_source.h"
-#include "tables/table_cells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of shape inference and its TypeScript and JSON Schema texts.
 #include "analysis/inference/type_rendering.h"
-#include "support/parse_json.h"
 #include "core/text_forms.h"
+#include "support/parse_json.h"
 
 #include <gtest/gtest.h>
 
