@@ -73,7 +73,7 @@ protected:
     DocumentGateway gateway;
 };
 
-TEST_F(DocumentGatewayTest, openPathBuildsRecordFromRequestedPath)
+TEST_F(DocumentGatewayTest, OpenPathBuildsRecordFromRequestedPath)
 {
     writeFile(path("a.json"), "{\"x\": 1}");
     QString requested = dir.path() + "/./a.json";
@@ -91,7 +91,7 @@ TEST_F(DocumentGatewayTest, openPathBuildsRecordFromRequestedPath)
     EXPECT_EQ(record.token->stamp, commands.stat_doc(requested).value().stamp);
 }
 
-TEST_F(DocumentGatewayTest, openFailuresPassTheHostMessageOn)
+TEST_F(DocumentGatewayTest, OpenFailuresPassTheHostMessageOn)
 {
     EXPECT_EQ(gateway.openPath("relative.json").error(), "path must be absolute");
     writeFile(path("bad.json"), "\xFF");
@@ -100,7 +100,7 @@ TEST_F(DocumentGatewayTest, openFailuresPassTheHostMessageOn)
 }
 
 // Files are sparse and the oversized one is not UTF-8, so a read would fail loudly.
-TEST_F(DocumentGatewayTest, oversizeConfirmationStartsOneByteAbove50MiB)
+TEST_F(DocumentGatewayTest, OversizeConfirmationStartsOneByteAbove50MiB)
 {
     writeFile(path("limit.json"), "");
     fs::resize_file(path("limit.json").toStdString(), DocumentGateway::oversizeThreshold);
@@ -123,7 +123,7 @@ TEST_F(DocumentGatewayTest, oversizeConfirmationStartsOneByteAbove50MiB)
     EXPECT_EQ(gateway.openPath(path("big.json")).error(), "file is not valid UTF-8");
 }
 
-TEST_F(DocumentGatewayTest, pickAndLoadCancelledAnswersNone)
+TEST_F(DocumentGatewayTest, PickAndLoadCancelledAnswersNone)
 {
     openChoice = std::nullopt;
     DocumentGateway::OpenResult none = gateway.pickAndLoad();
@@ -134,7 +134,7 @@ TEST_F(DocumentGatewayTest, pickAndLoadCancelledAnswersNone)
     EXPECT_EQ(gateway.pickAndLoad().value()->name, "p.json");
 }
 
-TEST_F(DocumentGatewayTest, openPathAsyncDeliversOnTheGuiThread)
+TEST_F(DocumentGatewayTest, OpenPathAsyncDeliversOnTheGuiThread)
 {
     writeFile(path("async.json"), "[1, 2]");
     QObject receiver;
@@ -152,7 +152,7 @@ TEST_F(DocumentGatewayTest, openPathAsyncDeliversOnTheGuiThread)
     EXPECT_EQ(delivered->value()->text->view(), "[1, 2]");
 }
 
-TEST_F(DocumentGatewayTest, saveUpdatesStampConflictsOnTouchAndForceOverwrites)
+TEST_F(DocumentGatewayTest, SaveUpdatesStampConflictsOnTouchAndForceOverwrites)
 {
     writeFile(path("doc.json"), "[1]");
     DocumentRecord record = *gateway.openPath(path("doc.json")).value();
@@ -173,7 +173,7 @@ TEST_F(DocumentGatewayTest, saveUpdatesStampConflictsOnTouchAndForceOverwrites)
     EXPECT_TRUE(saveDialogs.isEmpty());
 }
 
-TEST_F(DocumentGatewayTest, saveAsyncWritesOnWorkerAndHandsBackTheUpdatedRecord)
+TEST_F(DocumentGatewayTest, SaveAsyncWritesOnWorkerAndHandsBackTheUpdatedRecord)
 {
     writeFile(path("doc.json"), "[1]");
     DocumentRecord record = *gateway.openPath(path("doc.json")).value();
@@ -203,7 +203,7 @@ TEST_F(DocumentGatewayTest, saveAsyncWritesOnWorkerAndHandsBackTheUpdatedRecord)
     EXPECT_EQ(readFile(path("doc.json")), "[2]");
 }
 
-TEST_F(DocumentGatewayTest, saveWithoutWritableTokenGoesToSaveAs)
+TEST_F(DocumentGatewayTest, SaveWithoutWritableTokenGoesToSaveAs)
 {
     DocumentRecord unnamed;
     saveChoice = std::nullopt;
@@ -224,7 +224,7 @@ TEST_F(DocumentGatewayTest, saveWithoutWritableTokenGoesToSaveAs)
     EXPECT_EQ(unnamed.token->stamp, commands.stat_doc(path("existing.json")).value().stamp);
 }
 
-TEST(DocumentGatewaySaveAs, conflictFromHostIsAFailure)
+TEST(DocumentGatewaySaveAs, ConflictFromHostIsAFailure)
 {
     test::FakeCommandTable fake;
     fake.forcedWriteStatus = QStringLiteral("conflict");
@@ -240,7 +240,7 @@ TEST(DocumentGatewaySaveAs, conflictFromHostIsAFailure)
 }
 
 // A hard link to the target shows whether it was replaced or rewritten in place.
-TEST_F(DocumentGatewayTest, exportTextIsReplacedAtomicallyAndBytesWrittenDirectly)
+TEST_F(DocumentGatewayTest, ExportTextIsReplacedAtomicallyAndBytesWrittenDirectly)
 {
     QString target = path("table.csv");
     QString alias = path("alias.csv");
@@ -268,7 +268,7 @@ TEST_F(DocumentGatewayTest, exportTextIsReplacedAtomicallyAndBytesWrittenDirectl
     EXPECT_EQ(saveDialogs.last(), (QStringList{"notes", "", ""}));
 }
 
-TEST(DocumentGatewayNames, fileNameAndExportExtension)
+TEST(DocumentGatewayNames, FileNameAndExportExtension)
 {
     EXPECT_EQ(fileNameOfPath("C:\\data\\a.json"), "a.json");
     EXPECT_EQ(fileNameOfPath("/data/b.json"), "b.json");
@@ -280,7 +280,7 @@ TEST(DocumentGatewayNames, fileNameAndExportExtension)
     EXPECT_EQ(exportExtension("a.b.md"), "md");
 }
 
-TEST(DocumentGatewayBase64, chunkedEncodingEqualsWholeEncoding)
+TEST(DocumentGatewayBase64, ChunkedEncodingEqualsWholeEncoding)
 {
     for (std::size_t size : {0u, 1u, 2u, 32767u, 32768u, 32769u, 65536u, 100001u}) {
         std::string bytes(size, '\0');
@@ -318,7 +318,7 @@ public:
     }
 };
 
-TEST(DocumentGatewayPool, readsAndWritesRunOnTheHostsPoolSoItCanWaitForThem)
+TEST(DocumentGatewayPool, ReadsAndWritesRunOnTheHostsPoolSoItCanWaitForThem)
 {
     // The host waits for its pool before its command table goes; the gateway must use that pool.
     auto commands = std::make_unique<SlowCommandTable>();

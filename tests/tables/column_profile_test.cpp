@@ -54,7 +54,7 @@ std::string column(const std::vector<std::string>& values)
     return json + "]";
 }
 
-TEST(ColumnChecklist, listsNumbersStringsBooleansNullContainersAndAbsentInThatOrder)
+TEST(ColumnChecklist, ListsNumbersStringsBooleansNullContainersAndAbsentInThatOrder)
 {
     ArrayTable table(column({"10", "9", "10", "\"b\"", "\"B\"", "\"a\"", "true", "null", "{}", "[]", ""}));
     std::vector<ChecklistItem> items = buildChecklist(table, table.column("c"), PlainTextLocale::instance());
@@ -66,7 +66,7 @@ TEST(ColumnChecklist, listsNumbersStringsBooleansNullContainersAndAbsentInThatOr
     EXPECT_EQ(items, expected);
 }
 
-TEST(ColumnChecklist, namesTheContainerItemByWhatTheColumnHolds)
+TEST(ColumnChecklist, NamesTheContainerItemByWhatTheColumnHolds)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"[{\"c\":[1]},{\"c\":[]}]", "[ ] array"},
@@ -81,7 +81,7 @@ TEST(ColumnChecklist, namesTheContainerItemByWhatTheColumnHolds)
     }
 }
 
-TEST(ColumnProfile, countsDistinctMinMaxAndNullishOverTheGivenRows)
+TEST(ColumnProfile, CountsDistinctMinMaxAndNullishOverTheGivenRows)
 {
     ArrayTable table(column({"1", "5", "null", ""}));
     ColumnProfile p = profileColumn(table, table.column("c"), table.allRows(), PlainTextLocale::instance());
@@ -101,7 +101,7 @@ TEST(ColumnProfile, countsDistinctMinMaxAndNullishOverTheGivenRows)
     EXPECT_EQ(nullShareText(some, PlainTextLocale::instance()), "0 (0%)");
 }
 
-TEST(ColumnProfile, minAndMaxOnlyForColumnsOfOneKind)
+TEST(ColumnProfile, MinAndMaxOnlyForColumnsOfOneKind)
 {
     struct Case { std::vector<std::string> values; MinMaxKind kind; const char* min; const char* max; };
     const Case cases[] = {
@@ -120,7 +120,7 @@ TEST(ColumnProfile, minAndMaxOnlyForColumnsOfOneKind)
     }
 }
 
-TEST(ColumnProfile, distinctValuesCompareContainersByContentWithMembersInAnyOrder)
+TEST(ColumnProfile, DistinctValuesCompareContainersByContentWithMembersInAnyOrder)
 {
     ArrayTable table(column({"{\"a\":1,\"b\":[2,{\"y\":1,\"x\":0}]}", "{\"b\":[2,{\"x\":0,\"y\":1}],\"a\":1}",
                              "1", "\"1\"", "[1]", "\"[1]\""}));
@@ -128,7 +128,7 @@ TEST(ColumnProfile, distinctValuesCompareContainersByContentWithMembersInAnyOrde
     EXPECT_EQ(p.distinct, 5u); // the two objects are one value; 1, "1", [1] and "[1]" are four
 }
 
-TEST(ColumnProfile, nullShareIsWholeOrHasOneDecimalRoundedHalfUp)
+TEST(ColumnProfile, NullShareIsWholeOrHasOneDecimalRoundedHalfUp)
 {
     const struct { std::size_t nullish, count; const char* text; } cases[] = {
         {7, 100, "7 (7%)"}, {1, 3, "1 (33.3%)"}, {1, 8, "1 (12.5%)"}, {2, 3, "2 (66.7%)"},

@@ -19,7 +19,7 @@ std::vector<NodeId> members(const NodeBitSet& set)
     return out;
 }
 
-TEST(NodeBitSet, insertEraseAndContainsAcrossWordEdges)
+TEST(NodeBitSet, InsertEraseAndContainsAcrossWordEdges)
 {
     struct Case { std::vector<NodeId> inserted; std::vector<NodeId> erased; std::vector<NodeId> left; };
     const Case cases[] = {
@@ -44,7 +44,7 @@ TEST(NodeBitSet, insertEraseAndContainsAcrossWordEdges)
     }
 }
 
-TEST(NodeBitSet, answersForIdsPastTheEndAndAfterClear)
+TEST(NodeBitSet, AnswersForIdsPastTheEndAndAfterClear)
 {
     NodeBitSet set;
     EXPECT_FALSE(set.contains(0));
@@ -68,7 +68,7 @@ TEST(NodeBitSet, answersForIdsPastTheEndAndAfterClear)
     EXPECT_EQ(set.memoryBytes(), reserved); // clearing keeps the room for the next expansion
 }
 
-TEST(NodeBitSet, equalityIgnoresReservedRoom)
+TEST(NodeBitSet, EqualityIgnoresReservedRoom)
 {
     NodeBitSet a, b;
     a.reserve(100000);
@@ -86,7 +86,7 @@ TEST(NodeBitSet, equalityIgnoresReservedRoom)
     EXPECT_EQ(a, NodeBitSet());
 }
 
-TEST(ChunkSet, chunksOfOneContainerAndOfOthersStayApart)
+TEST(ChunkSet, ChunksOfOneContainerAndOfOthersStayApart)
 {
     ChunkSet chunks;
     EXPECT_TRUE(chunks.insert(7, 0));
@@ -114,7 +114,7 @@ TEST(ChunkSet, chunksOfOneContainerAndOfOthersStayApart)
     EXPECT_TRUE(chunks.empty());
 }
 
-TEST(FilterRecord, resolvedFromPathKeysAnswersByValue)
+TEST(FilterRecord, ResolvedFromPathKeysAnswersByValue)
 {
     ReadResult read = readDocument("f.json", std::string_view(R"({"a":{"b":[1,{"c":2}]},"d":3})"));
     ASSERT_TRUE(read.store);

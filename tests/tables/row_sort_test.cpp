@@ -15,7 +15,7 @@ namespace {
 
 using zendrel::testing::parseJson;
 
-TEST(RowSort, compareValuesByKindThenText)
+TEST(RowSort, CompareValuesByKindThenText)
 {
     DocumentStore store = parseJson(R"([10, "9", 2, true, false, [1,[2,null],"x"], "1,2,,x", {"a":1}, "[object Object]",
         "\uffff", "\ud83d\ude00", null, "null", "ab", "a"])");
@@ -30,7 +30,7 @@ TEST(RowSort, compareValuesByKindThenText)
     EXPECT_GT(cmp(13, 14), 0); // a proper prefix sorts first
 }
 
-TEST(RowSort, compareUtf16HandlesLoneSurrogatesAndPairs)
+TEST(RowSort, CompareUtf16HandlesLoneSurrogatesAndPairs)
 {
     std::string lone = "\xED\xA0\xBD";       // lone U+D83D
     std::string pair = "\xF0\x9F\x98\x80";    // U+1F600 = D83D DE00
@@ -39,7 +39,7 @@ TEST(RowSort, compareUtf16HandlesLoneSurrogatesAndPairs)
     EXPECT_EQ(compareUtf16("abc", "abc"), 0);
 }
 
-TEST(RowSort, sortRowsPutsAbsentLastAndKeepsTiesInIndexOrder)
+TEST(RowSort, SortRowsPutsAbsentLastAndKeepsTiesInIndexOrder)
 {
     DocumentStore mixed = parseJson(R"([{"v":3},{"v":"x"},{"w":1},{"v":1},{"v":null}])");
     EXPECT_EQ(sortRows(mixed, mixed.root(), "v", SortDir::Asc), (RowOrder{3, 0, 4, 1, 2}));
@@ -66,7 +66,7 @@ RowOrder referenceOrder(const DocumentStore& store, const std::string& column, S
     return present;
 }
 
-TEST(RowSort, sortRowsAgreesWithCompareValuesOnTextNumberAndMixedColumns)
+TEST(RowSort, SortRowsAgreesWithCompareValuesOnTextNumberAndMixedColumns)
 {
     // Texts sharing a prefix, around every place where byte order and UTF-16 order part:
     // U+E000 and U+FFFD against a surrogate pair, lone surrogates, NUL, and proper prefixes.
@@ -96,7 +96,7 @@ TEST(RowSort, sortRowsAgreesWithCompareValuesOnTextNumberAndMixedColumns)
     }
 }
 
-TEST(RowSort, mixedKindColumnsSortStablyWhateverTheCompareSays)
+TEST(RowSort, MixedKindColumnsSortStablyWhateverTheCompareSays)
 {
     // Numbers against texts compare as text, so 2 < 10 < "1x" < 2: no order exists, and a sort
     // that needs one may run out of its range. Every row must still come out exactly once, rows

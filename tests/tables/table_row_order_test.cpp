@@ -47,7 +47,7 @@ private:
     DocumentStore m_store;
 };
 
-TEST(TableRowOrder, gridTablesSortAsTheStoreSortDoes)
+TEST(TableRowOrder, GridTablesSortAsTheStoreSortDoes)
 {
     struct Case { const char* rows; const char* column; };
     const Case cases[] = {
@@ -70,7 +70,7 @@ TEST(TableRowOrder, gridTablesSortAsTheStoreSortDoes)
     }
 }
 
-TEST(TableRowOrder, heldScalarsSortAsStoreValuesOfTheSameValue)
+TEST(TableRowOrder, HeldScalarsSortAsStoreValuesOfTheSameValue)
 {
     HeldTable table(R"([3, "b", {}, true, 1, null, "10", false, [2], 2.5, "a", {}, 1])");
     for (SortDir dir : {SortDir::Asc, SortDir::Desc}) {
@@ -88,7 +88,7 @@ TEST(TableRowOrder, heldScalarsSortAsStoreValuesOfTheSameValue)
     EXPECT_EQ(std::vector<std::uint32_t>(order.begin(), order.begin() + 6), (std::vector<std::uint32_t>{4, 12, 6, 8, 9, 0}));
 }
 
-TEST(TableRowOrder, columnFiltersExcludeValueKeysOfTheirColumnOnly)
+TEST(TableRowOrder, ColumnFiltersExcludeValueKeysOfTheirColumnOnly)
 {
     HeldTable table(R"([1, "x", {}, true, 1, null])");
     ColumnFilterMap filters;

@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST(PaintedView, aResizeBuildsOnceAfterTheEventsSettle)
+TEST(PaintedView, AResizeBuildsOnceAfterTheEventsSettle)
 {
     RowsView view;
     view.resize(400, 300);
@@ -66,7 +66,7 @@ TEST(PaintedView, aResizeBuildsOnceAfterTheEventsSettle)
     EXPECT_EQ(view.builds, before + 1);
 }
 
-TEST(PaintedView, locatesValuesAfterEveryRebuild)
+TEST(PaintedView, LocatesValuesAfterEveryRebuild)
 {
     RowsView view;
     view.resize(400, 300);
@@ -81,7 +81,7 @@ TEST(PaintedView, locatesValuesAfterEveryRebuild)
     EXPECT_FALSE(view.centreCell("[10]"));
 }
 
-TEST(PaintedView, theBoxUnderThePointerReachesThePainter)
+TEST(PaintedView, TheBoxUnderThePointerReachesThePainter)
 {
     RowsView view;
     view.resize(400, 300);
@@ -140,7 +140,7 @@ private:
     const DocumentStore& m_store;
 };
 
-TEST(PaintedView, aMillionUniformRowsBuildBoxesOnlyNearTheViewport)
+TEST(PaintedView, AMillionUniformRowsBuildBoxesOnlyNearTheViewport)
 {
     constexpr std::size_t kRows = 1000000;
     std::string json = "[";

@@ -56,7 +56,7 @@ std::string readerText(const std::string& text)
 
 // Every workbook a test makes is opened with a real spreadsheet reader when the test ends,
 // all in one run of the reader, and must show the same cells.
-class XlsxWriterTest : public ::testing::Test {
+class XlsxWriterReadBack : public ::testing::Test {
 public:
     std::string workbookOf(const Rows& rows)
     {
@@ -159,7 +159,7 @@ std::vector<ZipEntry> readZip(const std::string& b)
     return entries;
 }
 
-std::string sheetOf(XlsxWriterTest& test, const Rows& rows)
+std::string sheetOf(XlsxWriterReadBack& test, const Rows& rows)
 {
     std::vector<ZipEntry> entries = readZip(test.workbookOf(rows));
     return entries.size() == 5 ? entries[4].data : std::string();
@@ -212,7 +212,7 @@ TEST(XlsxWriter, ColumnLettersAreBijectiveBase26)
     for (const auto& [n, letters] : cases) EXPECT_EQ(columnLetters(n), letters) << n;
 }
 
-TEST_F(XlsxWriterTest, ContainerHoldsTheFivePartsInOrderWithTheirByteCounts)
+TEST_F(XlsxWriterReadBack, ContainerHoldsTheFivePartsInOrderWithTheirByteCounts)
 {
     std::string bytes = workbookOf({{std::string("id")}});
     EXPECT_EQ(bytes.substr(0, 10), std::string("\x50\x4B\x03\x04\x14\x00\x00\x00\x00\x00", 10));
@@ -236,7 +236,7 @@ TEST_F(XlsxWriterTest, ContainerHoldsTheFivePartsInOrderWithTheirByteCounts)
               std::string::npos);
 }
 
-TEST_F(XlsxWriterTest, DimensionsAndCells)
+TEST_F(XlsxWriterReadBack, DimensionsAndCells)
 {
     std::string sheet = sheetOf(*this, {{std::string("id"), std::string("name")}, {1.0, std::string("a")}});
     EXPECT_EQ(dimension(sheet), "A1:B2");
@@ -259,7 +259,7 @@ TEST_F(XlsxWriterTest, DimensionsAndCells)
     EXPECT_NE(wideSheet.find("<c r=\"AB1\" t=\"n\"><v>27</v></c>"), std::string::npos);
 }
 
-TEST_F(XlsxWriterTest, NumbersAreWrittenInTheirNumberText)
+TEST_F(XlsxWriterReadBack, NumbersAreWrittenInTheirNumberText)
 {
     std::string data = sheetData(sheetOf(*this, {{1e21, -0.0, 0.1 + 0.2, 1.5e-7, -42.0}}));
     for (const char* v : {"<v>1e+21</v>", "<v>0</v>", "<v>0.30000000000000004</v>", "<v>1.5e-7</v>", "<v>-42</v>"})
@@ -348,7 +348,7 @@ public:
     std::string m_bytes;
 };
 
-TEST_F(XlsxWriterTest, EverySinkGetsTheSameBytes)
+TEST_F(XlsxWriterReadBack, EverySinkGetsTheSameBytes)
 {
     Rows rows = {{std::string("a"), 2.5}, {std::string("b & c")}};
     AppendOnlySink appendOnly;
@@ -388,7 +388,7 @@ TEST(XlsxWriter, AFailingSinkReportsItsMessage)
     }
 }
 
-TEST_F(XlsxWriterTest, ASpreadsheetReaderSeesTheTextsAndNumbers)
+TEST_F(XlsxWriterReadBack, ASpreadsheetReaderSeesTheTextsAndNumbers)
 {
     Rows rows = {{std::string("id"), std::string("name"), std::string("note")},
                  {1.0, std::string("a"), std::string("<a & b> it's")},
