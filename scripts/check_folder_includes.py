@@ -6,7 +6,7 @@ file in A includes a header in B. Folders that reach one another through edges (
 any length) are reported and the script exits 1. Tests, benchmarks and fuzz targets include
 the source folders and are left out.
 
-Usage: scripts/folder_includes.py [--quiet]
+Usage: scripts/check_folder_includes.py [--quiet]
 """
 import re
 import sys
