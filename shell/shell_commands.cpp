@@ -4,20 +4,20 @@
 #include "shell/application_shell.h"
 
 #include "host/main_window.h"
+#include "host/qt_wtf8.h"
 #include "shell/shell_status_bar.h"
 #include "shell/shell_texts.h"
 #include "shell/shell_toolbar.h"
 #include "shell/tab_strip.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
-#include "tables/text_locale.h"
+#include "views/qt_text_locale.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -28,14 +28,6 @@ namespace zendrel {
 namespace {
 
 // Digit grouping of the user's locale; comparison and lower-casing as the plain fallback.
-class ShellLocale : public PlainTextLocale {
-public:
-    std::string groupDigits(std::uint64_t n) const override
-    {
-        return QLocale().toString(static_cast<qulonglong>(n)).toStdString();
-    }
-};
-
 bool isTextInput(const QWidget* widget)
 {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
@@ -113,7 +105,7 @@ void ApplicationShell::updateStatus()
         m_status->setFields({}, {}, {});
         return;
     }
-    m_status->setFields(QString::fromStdString(tab->grid.statusInfo), qstringFromWtf8(tab->grid.statusPath),
+    m_status->setFields(QString::fromStdString(tab->grid.statusInfo), toQString(tab->grid.statusPath),
                         matchCountText(live().searchResult, live().queryResult));
 }
 
@@ -203,7 +195,7 @@ void ApplicationShell::expandAll(bool fromMenu)
     const auto expandTree = [this](DocumentTab& target) {
         const DocumentStore& store = *target.store;
         const std::size_t closed = fullExpansion(store, Path{}, target.treeState);
-        target.grid.statusInfo = expandAllNotice(closed, ShellLocale());
+        target.grid.statusInfo = expandAllNotice(closed, QtTextLocale());
         if (&target == activeTab())
             renderActiveView();
         updateCommands();
@@ -213,7 +205,7 @@ void ApplicationShell::expandAll(bool fromMenu)
         expandTree(*tab);
         return;
     }
-    const Question question{QStringLiteral("Expand all?"), QString::fromStdString(expandAllQuestionText(ShellLocale())),
+    const Question question{QStringLiteral("Expand all?"), QString::fromStdString(expandAllQuestionText(QtTextLocale())),
                            QStringLiteral("Expand anyway")};
     askAboutTab(tab->id, question, [expandTree](DocumentTab& target, bool yes) {
         if (yes)
