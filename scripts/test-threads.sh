@@ -9,7 +9,7 @@ build=${ZENDREL_TSAN_BUILD_DIR:-$root/build-tsan}
 
 # The test binaries also run at build time (to list their tests), so the options hold for both.
 # The test preset linux-tsan sets the same.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/tests/sanitizers/tsan.supp"
 
 start=$(date +%s)
 cmake -S "$root" -B "$build" --preset linux-tsan "$@" >/dev/null
