@@ -16,6 +16,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace zendrel {
@@ -296,14 +297,22 @@ TEST(DocumentGatewayBase64, ChunkedEncodingEqualsWholeEncoding)
 namespace zendrel {
 namespace {
 
-// A command table whose reads and writes take a while, like a large file on a slow disk.
+// A command table whose reads and writes take a while, like a large file on a slow disk. Its
+// calls overlap (the GUI thread's and the pool's), so the fake's records are kept under a lock.
 class SlowCommandTable : public test::FakeCommandTable {
 public:
     std::atomic<int> finished{0};
+    CommandResult<StatDocResult> stat_doc(const QString& path) override
+    {
+        std::lock_guard lock(m_records);
+        return FakeCommandTable::stat_doc(path);
+    }
     CommandResult<ReadDocResult> read_doc(const QString& path) override
     {
         QThread::msleep(150);
+        std::unique_lock lock(m_records);
         auto result = FakeCommandTable::read_doc(path);
+        lock.unlock();
         ++finished;
         return result;
     }
@@ -312,10 +321,15 @@ public:
                                             bool replaceReadOnly) override
     {
         QThread::msleep(150);
+        std::unique_lock lock(m_records);
         auto result = FakeCommandTable::write_doc(path, text, expectedStamp, replaceReadOnly);
+        lock.unlock();
         ++finished;
         return result;
     }
+
+private:
+    std::mutex m_records;
 };
 
 TEST(DocumentGatewayPool, ReadsAndWritesRunOnTheHostsPoolSoItCanWaitForThem)
