@@ -2,7 +2,7 @@
 
 #include "ai/document_skeleton.h"
 #include "ai/field_paths.h"
-#include "views/row_sort.h"
+#include "tables/row_sort.h"
 
 #include <algorithm>
 

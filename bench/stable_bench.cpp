@@ -12,7 +12,7 @@
 //   had to stop the readers first instead.
 
 #include "ai/facts_inventory.h"
-#include "analysis/validation_run.h"
+#include "analysis/validation/validation_run.h"
 #include "core/stable_document.h"
 
 #include "bench_clock.h"

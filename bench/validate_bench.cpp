@@ -6,7 +6,7 @@
 // opening), the same for a schema every record fails (the run stops at the cap), and how long a
 // cancelled run takes to return.
 
-#include "analysis/validation_run.h"
+#include "analysis/validation/validation_run.h"
 
 #include "bench_clock.h"
 #include "bench_phase.h"

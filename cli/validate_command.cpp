@@ -4,7 +4,7 @@
 #include "cli/cli_input.h"
 #include "cli/cli_output.h"
 
-#include "analysis/validation_run.h"
+#include "analysis/validation/validation_run.h"
 #include "core/path.h"
 
 #include <string>

@@ -4,6 +4,7 @@
 #include "shell/application_shell.h"
 
 #include "host/main_window.h"
+#include "host/qt_wtf8.h"
 #include "shell/shell_status_bar.h"
 #include "shell/shell_texts.h"
 #include "shell/shell_toolbar.h"

@@ -89,14 +89,3 @@ QString matchCountText(const std::optional<MatchSummary>& search, const std::opt
 }
 
 } // namespace zendrel
-
-#include "core/wtf8.h"
-
-namespace zendrel {
-
-QString qstringFromWtf8(std::string_view text)
-{
-    return QString::fromStdU16String(wtf8::toUtf16(text));
-}
-
-} // namespace zendrel

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace zendrel {
 
@@ -47,12 +46,5 @@ QString discardManyText(const QStringList& fileNames);
 // "query: {n} matches" / "query: {n}+ matches (capped)" for a query, else empty.
 QString matchCountText(const std::optional<MatchSummary>& search, const std::optional<MatchSummary>& query,
                        const QLocale& locale = QLocale());
-
-} // namespace zendrel
-
-namespace zendrel {
-
-// WTF-8 to QString, keeping lone surrogates as they are.
-QString qstringFromWtf8(std::string_view text);
 
 } // namespace zendrel

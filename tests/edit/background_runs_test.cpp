@@ -4,7 +4,7 @@
 #include "edit_fixture.h"
 
 #include "ai/facts_inventory.h"
-#include "analysis/validation_run.h"
+#include "analysis/validation/validation_run.h"
 #include "core/path.h"
 #include "core/text_forms.h"
 
