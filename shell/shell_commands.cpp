@@ -77,7 +77,7 @@ void ApplicationShell::updateStatus()
         m_status->setFields({}, {}, {});
         return;
     }
-    m_status->setFields(QString::fromStdString(tab->status.info), qstringFromWtf8(tab->status.path),
+    m_status->setFields(QString::fromStdString(tab->status.info), toQString(tab->status.path),
                         matchCountText(summaryOf(live().searchResult.get()), summaryOf(live().queryResult.get())));
 }
 
