@@ -168,9 +168,7 @@ TEST(BackgroundRuns, AValidationRunFinishesOnItsDocumentAfterTheTabClosed)
     auto runs = std::make_unique<BackgroundRuns>(tab, schema, 1);
     f.edit(tab, rowField(2, "price"), "600");
 
-    f.controller.forgetTab(&tab);
-    f.active = nullptr;
-    f.tabs.clear(); // store and journal are gone
+    f.close(tab); // store and journal are gone
 
     expectAnswersFor(*runs, schema);
     ASSERT_EQ(runs->validation.result()->diagnostics().size(), 1u);
