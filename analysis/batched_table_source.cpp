@@ -1,5 +1,6 @@
 #include "analysis/batched_table_source.h"
 
+#include "analysis/table_layout.h"
 #include "core/text_forms.h"
 
 #include <algorithm>
@@ -47,11 +48,17 @@ std::optional<std::size_t> BatchedTableSource::positionOf(std::uint32_t row) con
     return std::size_t(it - m_rows.begin());
 }
 
+bool BatchedTableSource::oneBatch() const
+{
+    // A layout may write a table this small flipped, reading every row once per column.
+    return m_rows.size() <= std::max(m_batchRows, kFlipLimit);
+}
+
 bool BatchedTableSource::load(std::size_t position) const
 {
     if (m_stopped)
         return false;
-    const std::size_t batch = m_rows.size() <= m_batchRows ? m_rows.size() : m_batchRows;
+    const std::size_t batch = oneBatch() ? m_rows.size() : m_batchRows;
     m_first = position;
     m_end = std::min(m_rows.size(), position + batch);
     m_cells.clear();
@@ -72,7 +79,7 @@ TableCell BatchedTableSource::cell(std::size_t row, std::size_t column) const
     if (!position || column >= m_ids.size())
         return TableCell::absent();
     m_cursor = *position;
-    if ((*position < m_first || *position >= m_end) && !load(m_rows.size() <= m_batchRows ? 0 : *position))
+    if ((*position < m_first || *position >= m_end) && !load(oneBatch() ? 0 : *position))
         return TableCell::absent();
     return m_cells[(*position - m_first) * m_ids.size() + column];
 }

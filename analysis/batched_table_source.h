@@ -27,7 +27,8 @@ public:
     using Fetch = std::function<bool(std::span<const std::uint32_t> rows, std::vector<TableCell>& cells)>;
 
     // `rows`: the rows that will be written, in the order they are written; `rowCount`: the
-    // table's own row count. `batchRows` rows are fetched at a time (all of them when fewer).
+    // table's own row count. `batchRows` rows are fetched at a time; all of them at once when
+    // they are fewer, or few enough for the table to be written flipped.
     BatchedTableSource(std::vector<std::string> columnIds, std::vector<std::string> columnLabels,
                        std::size_t rowCount, RowOrder rows, Fetch fetch, std::size_t batchRows = 2048);
 
@@ -48,6 +49,7 @@ private:
     // The position of `row` in the rows, starting the search where the last one was found.
     std::optional<std::size_t> positionOf(std::uint32_t row) const;
     bool load(std::size_t position) const;
+    bool oneBatch() const;
 
     std::vector<std::string> m_ids, m_labels;
     std::size_t m_rowCount;
