@@ -5,6 +5,7 @@
 
 #include "analysis/context_menu.h"
 #include "analysis/context_menu_feature.h"
+#include "views/flat_model.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -363,4 +364,36 @@ TEST_F(ContextMenuTest, TheKeyboardOpensTheMenuAtTheSelectedCellAndItStaysInside
     ContextMenu* first = menu;
     rightClick(R"([])");
     EXPECT_NE(ContextMenu::current(), first);
+}
+
+TEST_F(ContextMenuTest, TheFlatTableOffersItsTwoExports)
+{
+    build();
+    DocumentTab& tab = openDocument("data.json", R"({"orders": [{"id": 1, "items": [{"sku": "a"}, {"sku": "b"}]},)"
+                                                 R"( {"id": 2, "items": [{"sku": "c"}]}]})");
+    auto model = std::make_shared<FlatModel>(*tab.store);
+    TableMenuTarget target;
+    target.table = [model] { return model.get(); };
+    target.order = {2, 0, 1};
+    target.namePath = model->chainPath();
+    QWidget* window = activeGrid()->window();
+    feature().openTableMenu(tab, target, window->mapToGlobal(QPoint(20, 20)));
+    ContextMenu* menu = ContextMenu::current();
+    EXPECT_EQ(labelsOf(menu), (QStringList{"Export flat table as CSV", "Export flat table as XLSX"}));
+
+    m_savePick = m_dir.filePath("flat.csv");
+    choose(menu, "Export flat table as CSV");
+    ASSERT_TRUE(waitForExports());
+    EXPECT_EQ(m_saveProposals.last(), "data.items.csv");
+    const QList<QByteArray> lines = fileBytes(*m_savePick).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].endsWith("c\r")) << "the rows in the order given";
+
+    // The flat table went before its export ran: the export stops and leaves no file.
+    m_savePick = m_dir.filePath("gone.xlsx");
+    target.table = [] { return static_cast<const TableSource*>(nullptr); };
+    feature().openTableMenu(tab, target, window->mapToGlobal(QPoint(20, 20)));
+    choose(ContextMenu::current(), "Export flat table as XLSX");
+    ASSERT_TRUE(waitForExports());
+    EXPECT_FALSE(QFile::exists(*m_savePick));
 }
