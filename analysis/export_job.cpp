@@ -13,42 +13,60 @@ namespace {
 constexpr std::size_t kTextPiece = std::size_t(1) << 20;
 const char* const kStoppedText = "stopped";
 
-// Runs on the GUI thread: copies the cells a worker waits for, or tells it the job stopped.
-void serveWaitingWorker(const std::shared_ptr<ExportChannel>& channel)
+// Runs on the GUI thread: copies the batch the worker asked for, or tells it the job stopped.
+void serveWorker(const std::shared_ptr<ExportChannel>& channel)
 {
     std::unique_lock lock(channel->mutex);
-    if (!channel->pending)
+    if (!channel->posted || channel->ready)
         return;
-    if (!channel->serve || channel->stopped) {
-        channel->stopped = true;
-    } else {
+    if (channel->serve && !channel->stopped) {
         std::span<const std::uint32_t> rows = channel->rows;
-        std::vector<TableCell>* cells = channel->cells;
-        lock.unlock(); // the worker waits for `pending` to clear: its vector is ours meanwhile
-        const bool served = channel->serve(rows, *cells);
+        lock.unlock(); // the worker leaves the batch alone until it is ready
+        channel->cells.clear();
+        const bool served = channel->serve(rows, channel->cells);
         lock.lock();
         if (!served)
             channel->stopped = true;
+    } else {
+        channel->stopped = true;
     }
-    channel->pending = false;
+    channel->ready = true;
     channel->answered.notify_all();
 }
 
-// Runs on the worker: asks the GUI thread for the cells of `rows` and waits for them.
-bool fetchFromGui(const std::shared_ptr<ExportChannel>& channel, std::span<const std::uint32_t> rows,
-                  std::vector<TableCell>& cells)
+// Worker, lock held: asks the GUI thread for the cells of `rows`.
+void post(const std::shared_ptr<ExportChannel>& channel, std::span<const std::uint32_t> rows)
+{
+    channel->rows = rows;
+    channel->posted = true;
+    channel->ready = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [channel] { serveWorker(channel); },
+                              Qt::QueuedConnection);
+}
+
+// Runs on the worker: the cells of `rows` (a batch of `all`), asked for beforehand when the
+// batches come in order; then asks for the batch after it.
+bool fetchFromGui(const std::shared_ptr<ExportChannel>& channel, const RowOrder& all,
+                  std::span<const std::uint32_t> rows, std::vector<TableCell>& cells)
 {
     std::unique_lock lock(channel->mutex);
     if (channel->stopped)
         return false;
-    channel->rows = rows;
-    channel->cells = &cells;
-    channel->pending = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [channel] { serveWaitingWorker(channel); },
-                              Qt::QueuedConnection);
-    channel->answered.wait(lock, [&] { return !channel->pending || channel->stopped; });
-    channel->cells = nullptr;
-    return !channel->stopped;
+    if (channel->posted && !channel->ready && channel->rows.data() != rows.data())
+        channel->answered.wait(lock, [&] { return channel->ready || channel->stopped; }); // a batch not wanted
+    if (channel->stopped)
+        return false;
+    if (!channel->posted || channel->rows.data() != rows.data() || channel->rows.size() != rows.size())
+        post(channel, rows);
+    channel->answered.wait(lock, [&] { return channel->ready || channel->stopped; });
+    if (channel->stopped)
+        return false;
+    cells.swap(channel->cells);
+    channel->posted = false;
+    const std::size_t end = std::size_t(rows.data() - all.data()) + rows.size();
+    if (end < all.size())
+        post(channel, std::span<const std::uint32_t>(all.data() + end, std::min(rows.size(), all.size() - end)));
+    return true;
 }
 
 } // namespace
@@ -118,12 +136,14 @@ void ExportJob::startTable(DocumentGateway& gateway, const QString& path, std::f
     CommandTable::ExportProducer produce = [channel, write = std::move(write), ids = std::move(columnIds),
                                             labels = std::move(columnLabels), rowCount,
                                             rows = std::move(rows)](OutputSink& sink) -> std::optional<std::string> {
+        const RowOrder* all = nullptr; // the source's own rows, which the batches point into
         BatchedTableSource source(ids, labels, rowCount, rows,
-                                  [channel](std::span<const std::uint32_t> batch, std::vector<TableCell>& cells) {
-            bool ok = fetchFromGui(channel, batch, cells);
+                                  [channel, &all](std::span<const std::uint32_t> batch, std::vector<TableCell>& cells) {
+            bool ok = fetchFromGui(channel, *all, batch, cells);
             channel->done += batch.size();
             return ok;
         });
+        all = &source.rows();
         std::optional<std::string> failure = write(source, sink);
         if (source.stopped() || channel->isStopped())
             return std::string(kStoppedText);

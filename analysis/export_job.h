@@ -28,9 +28,12 @@ struct ExportChannel {
     std::mutex mutex;
     std::condition_variable answered;
     bool stopped = false;
-    bool pending = false;
+    // The batch asked for (posted) and whether the GUI thread has copied it (ready). The worker
+    // asks for the next batch as soon as it takes one, so copying and writing overlap.
+    bool posted = false;
+    bool ready = false;
     std::span<const std::uint32_t> rows;
-    std::vector<TableCell>* cells = nullptr;
+    std::vector<TableCell> cells; // the GUI thread's while posted and not ready
     std::atomic<std::size_t> done{0};
     std::atomic<std::size_t> total{0};
     // GUI thread only: copies the cells of `rows`, false when the table is gone; unset once the
