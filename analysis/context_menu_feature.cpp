@@ -254,16 +254,18 @@ void ContextMenuFeature::copy(const std::string& text, const QString& what)
 
 void ContextMenuFeature::exportText(DocumentTab& tab, const QString& suggestedName, std::string text)
 {
+    const TabId id = tab.id;
     std::optional<QString> path = m_shell.gateway().chooseExportPath(suggestedName);
-    if (!path)
+    // The dialog runs its own event loop: the tab may have gone meanwhile.
+    DocumentTab* still = m_shell.tabById(id);
+    if (!path || !still)
         return;
     auto* job = new ExportJob(suggestedName, this);
-    const TabId id = tab.id;
     job->startText(m_shell.gateway(), *path, std::move(text),
                    [this, id, job](ExportJob::Outcome outcome, const QString& failure) {
                        finish(id, job, outcome, failure);
                    });
-    track(tab, job);
+    track(*still, job);
 }
 
 void ContextMenuFeature::exportGridTable(DocumentTab& tab, const GridMenuTable& table, TableFormat format,
@@ -291,17 +293,18 @@ void ContextMenuFeature::exportTable(DocumentTab& tab, const QString& suggestedN
                                      std::vector<std::string> labels, std::size_t rowCount, RowOrder rows,
                                      bool flipped, TableFormat format)
 {
+    const TabId id = tab.id;
     std::optional<QString> path = m_shell.gateway().chooseExportPath(suggestedName);
-    if (!path)
+    DocumentTab* still = m_shell.tabById(id);
+    if (!path || !still)
         return;
     auto* job = new ExportJob(suggestedName, this);
-    const TabId id = tab.id;
     job->startTable(m_shell.gateway(), *path, std::move(table), layoutWriter(format, flipped), std::move(ids),
                     std::move(labels), rowCount, std::move(rows),
                     [this, id, job](ExportJob::Outcome outcome, const QString& failure) {
                         finish(id, job, outcome, failure);
                     });
-    track(tab, job);
+    track(*still, job);
 }
 
 void ContextMenuFeature::track(DocumentTab& tab, ExportJob* job)

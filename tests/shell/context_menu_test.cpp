@@ -312,6 +312,14 @@ TEST_F(ContextMenuTest, AStoppedExportOrAClosedTabLeavesNoFile)
     ASSERT_TRUE(waitForExports());
     EXPECT_FALSE(QFile::exists(*m_savePick));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before) << "no temporary file left";
+
+    // The tab closes while the save dialog is open: nothing is written.
+    openDocument("data.json", kTwoRows);
+    m_savePick = m_dir.filePath("dialog.csv");
+    m_duringSaveDialog = [this] { m_shell->closeActiveTab(); };
+    choose(rightClick(R"(["rows",0,"id"])"), "Export table as CSV\u2026");
+    EXPECT_TRUE(feature().jobs().empty());
+    EXPECT_FALSE(QFile::exists(*m_savePick));
 }
 
 TEST_F(ContextMenuTest, ABigTableIsExportedWhole)

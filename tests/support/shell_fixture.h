@@ -60,6 +60,8 @@ public:
         dialogs.openFile = [this]() -> std::optional<QString> { return m_pick; };
         dialogs.saveFile = [this](const QString& proposed, const QString&, const QString&) -> std::optional<QString> {
             m_saveProposals << proposed;
+            if (m_duringSaveDialog)
+                m_duringSaveDialog();
             return m_savePick;
         };
         options.dialogs = dialogs;
@@ -147,6 +149,7 @@ public:
     std::optional<QString> m_pick;
     std::optional<QString> m_savePick; // what the save dialog answers (none: cancelled)
     QStringList m_saveProposals;       // the names it proposed
+    std::function<void()> m_duringSaveDialog; // runs while the save dialog is open
     QTimer* m_answerer = nullptr;
     bool m_answer = false;
     std::vector<SeenDialog> m_seen;
