@@ -29,7 +29,7 @@ std::string written(const TableSource& source, RowOrder order, bool flipped, Tab
     return bytes;
 }
 
-TEST(BatchedTable, writesTheBytesOfTheTableReadDirectly)
+TEST(BatchedTable, WritesTheBytesOfTheTableReadDirectly)
 {
     Table t;
     std::vector<std::string> columns(t.direct.columns());
@@ -55,7 +55,7 @@ TEST(BatchedTable, writesTheBytesOfTheTableReadDirectly)
     }
 }
 
-TEST(BatchedTable, aFetchThatStopsEndsTheTable)
+TEST(BatchedTable, AFetchThatStopsEndsTheTable)
 {
     Table t;
     std::vector<std::string> columns(t.direct.columns());
@@ -70,7 +70,7 @@ TEST(BatchedTable, aFetchThatStopsEndsTheTable)
     EXPECT_EQ(calls, 1) << "nothing is asked for after a stop";
 }
 
-TEST(GridMenu, labelsTheSelectedRowsByTheirCount)
+TEST(GridMenu, LabelsTheSelectedRowsByTheirCount)
 {
     Table t;
     GridTabState grid;

@@ -597,7 +597,7 @@ TEST_F(DocumentFilesTest, fileWithALongNameIsSavedThroughAShortenedTemporaryName
 namespace zendrel::files {
 namespace {
 
-TEST_F(DocumentFilesTest, streamedExportReplacesTheTargetWholeOrLeavesItAsItWas)
+TEST_F(DocumentFilesTest, StreamedExportReplacesTheTargetWholeOrLeavesItAsItWas)
 {
     std::string target = path("out.xlsx");
     writeFile(target, "old content");

@@ -168,7 +168,7 @@ private:
     std::vector<std::string> m_values;
 };
 
-TEST(ColumnProfile, keepsTheSmallestAndLargestStringOfCellsThatHoldTheirOwnText)
+TEST(ColumnProfile, KeepsTheSmallestAndLargestStringOfCellsThatHoldTheirOwnText)
 {
     // Long texts live on the heap and short ones inside the cell: both go with their cell.
     for (const std::string& tail : {std::string(), std::string(40, 'x')}) {

@@ -608,7 +608,7 @@ TEST(GridView, loneSurrogatesSurviveIntoTheDrawnTexts)
 namespace zendrel {
 namespace {
 
-TEST(QtTextLocale, sortsManyTextsWithKeysInTheOrderOfItsComparison)
+TEST(QtTextLocale, SortsManyTextsWithKeysInTheOrderOfItsComparison)
 {
     QtTextLocale locale(QLocale(QLocale::French, QLocale::France));
     const std::vector<std::string> owned{"\u00e9t\u00e9", "Ete", "zeta", "apple", "\u00c9TE", "Apple", "b", "\u00e0 la"};
