@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "menu/context_menu_feature.h"
 #include "app/pending_view.h"
 #include "edit/shell_editing.h"
 #include "shell/application_shell.h"
@@ -46,6 +47,7 @@ void registerViews(ApplicationShell& shell)
 void installFeatures(ApplicationShell& shell)
 {
     new ShellEditing(shell, &shell);
+    new ContextMenuFeature(shell, &shell);
 }
 
 void installApplication(ApplicationShell& shell)

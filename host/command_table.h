@@ -2,6 +2,7 @@
 // The host's fixed table of named commands: the interface layer's only route to files, the
 // credential store and the network. Tests of the interface run against a fake implementation.
 
+#include "analysis/export/output_sink.h"
 #include "core/result.h"
 #include "core/text_buffer.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -77,6 +79,12 @@ public:
                                                     bool replaceReadOnly) = 0;
     // Decodes standard base64 `dataB64` and writes the bytes straight to `path`.
     virtual CommandResult<Nothing> write_export_bytes(const QString& path, const QString& dataB64) = 0;
+    // Streams an export to `path`: `produce` writes its bytes into the sink it is given and
+    // answers a failure text (a stop is one), or nothing. The bytes go through a temporary file
+    // renamed over `path` at the end, so a failure leaves no file and `path` as it was. Blocks:
+    // call it from a worker.
+    using ExportProducer = std::function<std::optional<std::string>(OutputSink& sink)>;
+    virtual CommandResult<Nothing> write_export_stream(const QString& path, const ExportProducer& produce) = 0;
 
     // Hands out every queued open path in queue order and empties the queue. Never fails.
     virtual QStringList take_pending_opens() = 0;

@@ -418,7 +418,10 @@ bool lockedIsCurrent(const NativeFile& lock, const FileResult<platform::FileMeta
     return locked && current && locked.value().identity == current.value().identity;
 }
 
-FileResult<WriteInfo> writeVersion(std::string_view path, std::string_view text,
+// Writes the new content into the temporary file.
+using WriteBody = std::function<FileResult<Nothing>(const NativeFile& file)>;
+
+FileResult<WriteInfo> writeVersion(std::string_view path, const WriteBody& body,
                                    const std::optional<std::string>& expectedStamp, bool replaceReadOnly)
 {
     FileResult<fs::path> resolved = resolveForWriting(path);
@@ -446,7 +449,7 @@ FileResult<WriteInfo> writeVersion(std::string_view path, std::string_view text,
             return FileResult<WriteInfo>::failure(given.error());
         permissions = given.value();
     }
-    if (FileResult<Nothing> written = writeAll(temporary.file(), text); !written)
+    if (FileResult<Nothing> written = body(temporary.file()); !written)
         return FileResult<WriteInfo>::failure(written.error());
     if (FileResult<Nothing> kept = platform::restoreSetIdBits(temporary.file(), permissions); !kept)
         return FileResult<WriteInfo>::failure(kept.error());
@@ -494,7 +497,8 @@ FileResult<WriteInfo> writeDoc(std::string_view path, std::string_view text,
                                const std::optional<std::string>& expectedStamp, bool replaceReadOnly)
 {
     try {
-        return writeVersion(path, text, expectedStamp, replaceReadOnly);
+        return writeVersion(path, [text](const NativeFile& file) { return writeAll(file, text); }, expectedStamp,
+                            replaceReadOnly);
     } catch (const std::bad_alloc&) {
         return fail<WriteInfo>("Not enough memory to save " + nameOf(path));
     }
@@ -514,6 +518,57 @@ FileResult<Nothing> writeExportBytes(std::string_view path, std::string_view dat
     if (FileResult<Nothing> written = writeAll(file.value(), bytes); !written)
         return written;
     return platform::closeFile(file.value());
+}
+
+namespace {
+
+// The temporary file of a streamed export as a sink: appended in order, and rewritable where a
+// format fills in sizes after the bytes they count.
+class NativeFileSink : public OutputSink {
+public:
+    explicit NativeFileSink(const NativeFile& file) : m_file(file) {}
+    bool write(std::string_view bytes) override { return settle(writeAll(m_file, bytes)); }
+    bool canRewrite() const override { return true; }
+    bool rewrite(std::uint64_t offset, std::string_view bytes) override
+    {
+        return settle(platform::writeAt(m_file, offset, bytes.data(), bytes.size()));
+    }
+    std::string error() const override { return m_error; }
+
+private:
+    bool settle(const FileResult<Nothing>& result)
+    {
+        if (!result && m_error.empty())
+            m_error = result.error();
+        return bool(result);
+    }
+    const NativeFile& m_file;
+    std::string m_error;
+};
+
+} // namespace
+
+FileResult<Nothing> writeExportStream(std::string_view path, const ExportProducer& produce)
+{
+    const WriteBody body = [&produce](const NativeFile& file) -> FileResult<Nothing> {
+        NativeFileSink sink(file);
+        std::optional<std::string> failure = produce(sink);
+        if (!sink.error().empty())
+            return FileResult<Nothing>::failure(sink.error());
+        if (failure)
+            return FileResult<Nothing>::failure(*failure);
+        return Nothing{};
+    };
+    try {
+        FileResult<WriteInfo> written = writeVersion(path, body, std::nullopt, false);
+        if (!written)
+            return FileResult<Nothing>::failure(written.error());
+        if (!written.value().saved)
+            return FileResult<Nothing>::failure(written.value().refusal);
+        return Nothing{};
+    } catch (const std::bad_alloc&) {
+        return fail<Nothing>("Not enough memory to export " + nameOf(path));
+    }
 }
 
 void removeTemporaryFilesOnInterrupt()

@@ -2,10 +2,12 @@
 // The four file commands without Qt: stat, strict UTF-8 read, stamped atomic write and raw
 // export write. Paths and messages are UTF-8; shared by the application and zendrel-cli.
 
+#include "analysis/export/output_sink.h"
 #include "core/result.h"
 #include "core/text_buffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +73,13 @@ FileResult<WriteInfo> writeDoc(std::string_view path, std::string_view text,
 // Decodes standard base64 and writes the bytes straight to the target (created or truncated).
 FileResult<Nothing> writeExportBytes(std::string_view path, std::string_view dataB64);
 
+// Writes the bytes `produce` streams into the sink it is given (it answers a failure text, or
+// nothing when the whole export was written). They go to a temporary file beside the target,
+// given a replaced file's owner and permissions, flushed and renamed over the target, so a
+// failure or a stop part-way leaves no file behind and the target as it was. A target the user
+// may not write fails with the platform's "Permission denied" text.
+using ExportProducer = std::function<std::optional<std::string>(OutputSink& sink)>;
+FileResult<Nothing> writeExportStream(std::string_view path, const ExportProducer& produce);
 // For command-line tools: when the process is interrupted (SIGINT or SIGTERM; Ctrl+C or a
 // closed console on Windows) while a save is writing its temporary file, the file is removed
 // before the process ends as the signal asks.

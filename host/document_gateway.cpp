@@ -251,14 +251,34 @@ void DocumentGateway::saveAsync(DocumentRecord record, Text text, bool force, QO
     });
 }
 
+std::optional<QString> DocumentGateway::chooseExportPath(const QString& suggestedName)
+{
+    std::optional<QString> extension = exportExtension(suggestedName);
+    if (!m_dialogs.saveFile)
+        return std::nullopt;
+    return m_dialogs.saveFile(suggestedName, extension ? extension->toUpper() : QString(),
+                              extension.value_or(QString()));
+}
+
+void DocumentGateway::writeExportAsync(const QString& path, CommandTable::ExportProducer produce, QObject* context,
+                                       std::function<void(CommandResult<Nothing>)> done)
+{
+    QPointer<QObject> receiver(context);
+    CommandTable* commands = &m_commands;
+    m_pool->start([commands, path, produce = std::move(produce), receiver, done = std::move(done)]() mutable {
+        auto written = std::make_shared<CommandResult<Nothing>>(commands->write_export_stream(path, produce));
+        produce = nullptr; // what it holds goes on this thread, before the answer is handed over
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [receiver, written, done = std::move(done)] {
+            if (receiver)
+                done(*written);
+        }, Qt::QueuedConnection);
+    });
+}
+
 CommandResult<QString> DocumentGateway::exportFile(const QString& suggestedName, const ExportData& data,
                                                    const QString&)
 {
-    std::optional<QString> extension = exportExtension(suggestedName);
-    std::optional<QString> chosen;
-    if (m_dialogs.saveFile)
-        chosen = m_dialogs.saveFile(suggestedName, extension ? extension->toUpper() : QString(),
-                                    extension.value_or(QString()));
+    std::optional<QString> chosen = chooseExportPath(suggestedName);
     if (!chosen)
         return cancelled;
     if (const Text* text = std::get_if<Text>(&data)) {

@@ -108,6 +108,15 @@ public:
     CommandResult<QString> exportFile(const QString& suggestedName, const ExportData& data,
                                       const QString& mediaType);
 
+    // The save dialog of an export proposing `suggestedName`, with one file-type filter for its
+    // extension; none when the user cancels.
+    std::optional<QString> chooseExportPath(const QString& suggestedName);
+    // Streams an export to `path` on the pool (write_export_stream): `produce` runs on a worker
+    // and may stop by answering a failure; `done` runs on `context`'s thread with nothing or the
+    // failure text (not at all if `context` is destroyed first).
+    void writeExportAsync(const QString& path, CommandTable::ExportProducer produce, QObject* context,
+                          std::function<void(CommandResult<Nothing>)> done);
+
 private:
     struct WriteTarget {
         QString path;

@@ -102,6 +102,8 @@ CreateOutcome createExclusive(const std::filesystem::path& path, bool privately,
 FileResult<std::size_t> readSome(const NativeFile& file, char* data, std::size_t size);
 // Up to `size` bytes accepted; interrupted calls are retried.
 FileResult<std::size_t> writeSome(const NativeFile& file, const char* data, std::size_t size);
+// Writes all `size` bytes at `offset` without moving the position later writes continue from.
+FileResult<Nothing> writeAt(const NativeFile& file, std::uint64_t offset, const char* data, std::size_t size);
 FileResult<Nothing> flushToDisk(const NativeFile& file);
 // Closes the file and reports what closing it said (a late write error, for one).
 FileResult<Nothing> closeFile(NativeFile& file);

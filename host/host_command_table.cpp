@@ -101,6 +101,14 @@ CommandResult<Nothing> HostCommandTable::write_export_bytes(const QString& path,
     return Nothing{};
 }
 
+CommandResult<Nothing> HostCommandTable::write_export_stream(const QString& path, const ExportProducer& produce)
+{
+    files::FileResult<files::Nothing> written = files::writeExportStream(path.toStdString(), produce);
+    if (!written)
+        return failed<Nothing>(written);
+    return Nothing{};
+}
+
 QStringList HostCommandTable::take_pending_opens()
 {
     return m_pending.take();

@@ -42,6 +42,7 @@ public:
                                             const std::optional<QString>& expectedStamp,
                                             bool replaceReadOnly) override;
     CommandResult<Nothing> write_export_bytes(const QString& path, const QString& dataB64) override;
+    CommandResult<Nothing> write_export_stream(const QString& path, const ExportProducer& produce) override;
     QStringList take_pending_opens() override;
     CommandResult<bool> keychain_has() override;
     CommandResult<Nothing> keychain_set(const QString& key) override;

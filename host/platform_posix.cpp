@@ -226,6 +226,21 @@ FileResult<std::size_t> writeSome(const NativeFile& file, const char* data, std:
     }
 }
 
+FileResult<Nothing> writeAt(const NativeFile& file, std::uint64_t offset, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t put = ::pwrite(fd(file), data, size, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return lastError<Nothing>();
+        if (put == 0)
+            return FileResult<Nothing>::failure(std::string(msgWriteZero));
+        data += put, size -= std::size_t(put), offset += std::uint64_t(put);
+    }
+    return Nothing{};
+}
+
 FileResult<Nothing> flushToDisk(const NativeFile& file)
 {
     if (::fsync(fd(file)) != 0)

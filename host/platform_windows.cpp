@@ -353,6 +353,29 @@ FileResult<std::size_t> writeSome(const NativeFile& file, const char* data, std:
     return static_cast<std::size_t>(put);
 }
 
+FileResult<Nothing> writeAt(const NativeFile& file, std::uint64_t offset, const char* data, std::size_t size)
+{
+    // A write at an offset moves a synchronous handle's position: put it back afterwards.
+    LARGE_INTEGER zero{}, position{};
+    if (!::SetFilePointerEx(winHandle(file), zero, &position, FILE_CURRENT))
+        return lastError<Nothing>();
+    while (size > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD put = 0;
+        DWORD ask = static_cast<DWORD>(size > 0x40000000 ? 0x40000000 : size);
+        if (!::WriteFile(winHandle(file), data, ask, &put, &at))
+            return lastError<Nothing>();
+        if (put == 0)
+            return FileResult<Nothing>::failure(std::string(msgWriteZero));
+        data += put, size -= put, offset += put;
+    }
+    if (!::SetFilePointerEx(winHandle(file), position, nullptr, FILE_BEGIN))
+        return lastError<Nothing>();
+    return Nothing{};
+}
+
 FileResult<Nothing> flushToDisk(const NativeFile& file)
 {
     if (!::FlushFileBuffers(winHandle(file)))

@@ -58,9 +58,24 @@ std::vector<ChecklistItem> buildChecklist(const TableSource& source, std::size_t
 
     std::stable_sort(numbers.begin(), numbers.end(),
                      [](const Distinct& a, const Distinct& b) { return a.number < b.number; });
-    std::sort(strings.begin(), strings.end(), [&locale](const Distinct& a, const Distinct& b) {
-        return compareStringOrder(a.text, b.text, locale) < 0;
-    });
+    {
+        // One collation key per distinct string, made once; ties by UTF-16 code units.
+        std::vector<std::string_view> texts;
+        texts.reserve(strings.size());
+        for (const Distinct& d : strings)
+            texts.push_back(d.text);
+        std::vector<std::uint32_t> order(strings.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        locale.sortByBase(texts, order, [&texts](std::uint32_t a, std::uint32_t b) {
+            return compareUtf16(texts[a], texts[b]) < 0;
+        });
+        std::vector<Distinct> sorted;
+        sorted.reserve(strings.size());
+        for (std::uint32_t i : order)
+            sorted.push_back(std::move(strings[i]));
+        strings = std::move(sorted);
+    }
 
     std::vector<ChecklistItem> items;
     items.reserve(numbers.size() + strings.size() + 5);

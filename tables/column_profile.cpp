@@ -81,7 +81,8 @@ ColumnProfile profileColumn(const TableSource& source, std::size_t column, const
     std::unordered_set<std::string> identities;
     bool allNumbers = true, allStrings = true;
     double minNumber = 0, maxNumber = 0;
-    std::string_view minString, maxString;
+    // Copies: a cell the table holds itself (and the text it points to) goes with the next row.
+    std::string minString, maxString;
     for (std::uint32_t r : rows) {
         TableCell cell = source.cell(r, column);
         ValueKind kind = cellKind(source, cell);
@@ -102,9 +103,9 @@ ColumnProfile profileColumn(const TableSource& source, std::size_t column, const
         } else if (kind == ValueKind::String) {
             std::string_view s = cellString(source, cell);
             if (first || compareStringOrder(s, minString, locale) < 0)
-                minString = s;
+                minString.assign(s);
             if (first || compareStringOrder(s, maxString, locale) > 0)
-                maxString = s;
+                maxString.assign(s);
         }
     }
     p.nonNull = p.count - p.nullish;
@@ -118,8 +119,8 @@ ColumnProfile profileColumn(const TableSource& source, std::size_t column, const
         p.max = numberText(maxNumber);
     } else if (allStrings) {
         p.minMaxKind = MinMaxKind::String;
-        p.min = std::string(minString);
-        p.max = std::string(maxString);
+        p.min = std::move(minString);
+        p.max = std::move(maxString);
     } else {
         p.minMaxKind = MinMaxKind::Mixed;
     }

@@ -17,6 +17,15 @@ std::string PlainTextLocale::groupDigits(std::uint64_t n) const
     return out;
 }
 
+void TextLocale::sortByBase(const std::vector<std::string_view>& texts, std::vector<std::uint32_t>& order,
+                            const std::function<bool(std::uint32_t, std::uint32_t)>& tie) const
+{
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = compareBase(texts[a], texts[b]);
+        return c != 0 ? c < 0 : tie(a, b);
+    });
+}
+
 int PlainTextLocale::compareBase(std::string_view a, std::string_view b) const
 {
     std::string la = toLower(a), lb = toLower(b);

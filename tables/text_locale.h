@@ -4,8 +4,10 @@
 // engine code and tests use the plain fallback.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zendrel {
 
@@ -18,6 +20,11 @@ public:
     virtual int compareBase(std::string_view a, std::string_view b) const = 0;
     // The text lower-cased for the locale.
     virtual std::string toLower(std::string_view text) const = 0;
+    // Sorts many texts at once in compareBase order: `order` (indices into `texts`) is sorted,
+    // ties (compareBase 0) keeping `tie` order. A locale that can make a sort key once per text
+    // does so instead of comparing the texts afresh in every comparison.
+    virtual void sortByBase(const std::vector<std::string_view>& texts, std::vector<std::uint32_t>& order,
+                            const std::function<bool(std::uint32_t, std::uint32_t)>& tie) const;
 };
 
 // English-like fallback: "," groups of three, ASCII case folding, no accent folding.

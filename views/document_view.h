@@ -5,6 +5,7 @@
 
 #include "core/document_store.h"
 #include "core/path.h"
+#include "tables/row_sort.h"
 #include "views/view_marks.h"
 
 #include <QPoint>
@@ -18,6 +19,8 @@
 class QWidget;
 
 namespace zendrel {
+
+class TableSource;
 
 enum class ViewMode { Grid, Tree, Flat };
 
@@ -35,6 +38,15 @@ struct ViewMenuTarget {
     std::optional<NodeId> table;
 };
 
+// The target of a right-click in a flat table: the table while it lives (null once it is gone),
+// the row order it shows and the Path its exports are named by (the chain's relative paths
+// concatenated).
+struct TableMenuTarget {
+    std::function<const TableSource*()> table;
+    RowOrder order;
+    Path namePath;
+};
+
 // What the shell and the features attach to a view. Every hook is optional.
 struct DocumentViewHooks {
     // After every gesture and command: refresh the toolbar and the status bar.
@@ -48,6 +60,8 @@ struct DocumentViewHooks {
     std::function<void(const Path& path, const QRect& cellRect)> editValue;
     // A right-click on an element with a value, with the pointer's global position.
     std::function<void(const ViewMenuTarget& target, const QPoint& globalPos)> contextMenu;
+    // A right-click anywhere in a flat table.
+    std::function<void(const TableMenuTarget& target, const QPoint& globalPos)> tableMenu;
     // The column menu button of a table: the table, column and header rectangle (global).
     std::function<void(NodeId table, const std::string& column, const QRect& headerRect)> columnMenu;
     // The pointer entered a header cell (table, column, global rectangle); hideProfile: it

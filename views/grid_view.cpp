@@ -7,6 +7,7 @@
 
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -115,6 +116,7 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
     const std::optional<NodeId> node = displayList().nodeOf(box);
     if (!node)
         return;
+    m_selectedKey = displayList().keyOf(box);
     // The status bar names the element by its path, built from the key only now.
     if (m_status) {
         if (std::optional<Path> path = pathFromKey(displayList().keyOf(box)))
@@ -336,7 +338,35 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event)
 void GridView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openMenuFromKeyboard();
+        return;
+    }
     rightClickAt(event->pos() + contentOffset(), event->globalPos());
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu
+        || (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+    if (!menuKey) {
+        PaintedView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    openMenuFromKeyboard();
+}
+
+void GridView::openMenuFromKeyboard()
+{
+    const QRect visible(contentOffset(), viewport()->size());
+    std::optional<QRect> cell = m_selectedKey.empty() ? std::nullopt : locateCell(m_selectedKey);
+    if (!cell || !cell->intersects(visible))
+        cell = QRect(visible.topLeft() + QPoint(4, 4), QSize(1, 1));
+    const QRect shown = cell->intersected(visible);
+    const QPoint inside = shown.topLeft() + QPoint(std::min(8, shown.width() / 2), shown.height() / 2);
+    const QPoint below(shown.left() + std::min(8, shown.width() / 2), std::min(shown.bottom() + 1, visible.bottom()));
+    rightClickAt(inside, viewport()->mapToGlobal(below - contentOffset()));
 }
 
 void GridView::fullExpansionFrom(const Path& path)

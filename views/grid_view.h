@@ -62,6 +62,9 @@ public:
     void clickAt(const QPoint& contentPos, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void doubleClickAt(const QPoint& contentPos);
     void rightClickAt(const QPoint& contentPos, const QPoint& globalPos);
+    // The Menu key or Shift+F10: the context menu of the element last clicked (the selected
+    // cell), under it; of the element at the top left of the viewport when that is not drawn.
+    void openMenuFromKeyboard();
 
     // Assistive technology (grid_view_accessible.cpp).
     void describeBox(std::size_t index, AccessibleBox& out) const override;
@@ -81,6 +84,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QRect headerRectOf(const DisplayBox& box) const;
@@ -98,6 +102,7 @@ private:
     QString m_fileName;
     std::unique_ptr<TextLocale> m_locale;
     std::unique_ptr<GridBuilder> m_layout; // the measured layout of the last build
+    std::string m_selectedKey; // the path key of the element last clicked
     int m_hoveredHeader = -1; // the header whose profile is on screen
     bool m_onGrip = false;    // the pointer is over a resize grip (and shows the split cursor)
     // A resize drag: the table key, column and the width and pointer x at its start.

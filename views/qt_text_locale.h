@@ -15,6 +15,9 @@ public:
     std::string groupDigits(std::uint64_t n) const override;
     int compareBase(std::string_view a, std::string_view b) const override;
     std::string toLower(std::string_view text) const override;
+    // With one collation key per text, made once.
+    void sortByBase(const std::vector<std::string_view>& texts, std::vector<std::uint32_t>& order,
+                    const std::function<bool(std::uint32_t, std::uint32_t)>& tie) const override;
 
 private:
     QLocale m_locale;

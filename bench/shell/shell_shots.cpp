@@ -1,6 +1,7 @@
 // Runs the whole application window offscreen on real files and saves PNGs of the screens a
 // person sees, in both themes: shell_shots <output folder> [large file]. Without a large file
 // the big-document screen is left out.
+#include "menu/context_menu.h"
 #include "app/application.h"
 #include "host/host_command_table.h"
 #include "host/main_window.h"
@@ -132,6 +133,20 @@ public:
         QToolTip::hideText();
     }
 
+    // Right-clicks the grid element with this key and saves the window with its context menu.
+    void menuShot(const QString& name, const std::string& key)
+    {
+        GridView* grid = activeGrid(*m_shell);
+        std::optional<QRect> cell = grid ? grid->locateCell(key) : std::nullopt;
+        if (!cell)
+            return;
+        const QPoint offset(grid->horizontalScrollBar()->value(), grid->verticalScrollBar()->value());
+        const QPoint at = cell->topLeft() + QPoint(std::min(12, cell->width() / 2), std::min(8, cell->height() / 2));
+        grid->rightClickAt(at, grid->viewport()->mapToGlobal(at - offset));
+        shot(name);
+        ContextMenu::closeCurrent();
+    }
+
     ApplicationShell& shell() { return *m_shell; }
     MainWindow& window() { return m_window; }
 
@@ -236,6 +251,8 @@ int main(int argc, char** argv)
         s.open({cjk});
         s.shot("cjk-table");
         s.tooltipShot("cjk-tooltip", R"([3,"note"])");
+        s.menuShot("context-menu-cell", R"([3,"note"])");
+        s.menuShot("context-menu-container", R"([])");
         s.open({numbers});
         GridView* grid = activeGrid(s.shell());
         DocumentTab* tab = s.shell().activeTab();

@@ -593,3 +593,45 @@ TEST_F(DocumentFilesTest, FileWithALongNameIsSavedThroughAShortenedTemporaryName
 
 } // namespace
 } // namespace zendrel::files
+
+namespace zendrel::files {
+namespace {
+
+TEST_F(DocumentFilesTest, StreamedExportReplacesTheTargetWholeOrLeavesItAsItWas)
+{
+    std::string target = path("out.xlsx");
+    writeFile(target, "old content");
+    // Bytes filled in after those they count, as the workbook writer does.
+    FileResult<Nothing> exported = writeExportStream(target, [](OutputSink& sink) -> std::optional<std::string> {
+        if (!sink.canRewrite() || !sink.write("size=????;") || !sink.write(std::string(3 << 20, 'x')))
+            return "could not write";
+        if (!sink.rewrite(5, "3MiB") || !sink.write(";end"))
+            return "could not fill in";
+        return std::nullopt;
+    });
+    ASSERT_TRUE(exported) << exported.error();
+    const std::string written = readFile(target);
+    EXPECT_EQ(written.substr(0, 10), "size=3MiB;");
+    EXPECT_EQ(written.size(), 10 + (3u << 20) + 4);
+    EXPECT_TRUE(written.ends_with("x;end"));
+    EXPECT_TRUE(othersThan("out.xlsx").empty()) << "no temporary file left";
+
+    // A stop part-way: the target keeps its old bytes and no temporary file stays.
+    writeFile(target, "old content");
+    FileResult<Nothing> stopped = writeExportStream(target, [](OutputSink& sink) -> std::optional<std::string> {
+        sink.write(std::string(1 << 20, 'y'));
+        return "stopped";
+    });
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error(), "stopped");
+    EXPECT_EQ(readFile(target), "old content");
+    EXPECT_TRUE(othersThan("out.xlsx").empty());
+
+    // A new target that fails leaves no file at all.
+    std::string fresh = path("fresh.csv");
+    EXPECT_FALSE(writeExportStream(fresh, [](OutputSink&) -> std::optional<std::string> { return "refused"; }));
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+} // namespace
+} // namespace zendrel::files

@@ -54,6 +54,16 @@ public:
         files[path] = File{dataB64.toStdString(), std::nullopt};
         return Nothing{};
     }
+    CommandResult<Nothing> write_export_stream(const QString& path, const ExportProducer& produce) override
+    {
+        calls << QStringLiteral("write_export_stream:") + path;
+        std::string bytes;
+        StringSink sink(bytes);
+        if (std::optional<std::string> failure = produce(sink))
+            return CommandResult<Nothing>::failure(QString::fromStdString(*failure));
+        files[path] = File{std::move(bytes), std::nullopt};
+        return Nothing{};
+    }
     QStringList take_pending_opens() override { return std::exchange(pending, {}); }
     CommandResult<bool> keychain_has() override { return false; }
     CommandResult<Nothing> keychain_set(const QString&) override { return Nothing{}; }

@@ -58,7 +58,12 @@ public:
         options.systemPrefersDark = false;
         FileDialogs dialogs;
         dialogs.openFile = [this]() -> std::optional<QString> { return m_pick; };
-        dialogs.saveFile = [](const QString&, const QString&, const QString&) -> std::optional<QString> { return std::nullopt; };
+        dialogs.saveFile = [this](const QString& proposed, const QString&, const QString&) -> std::optional<QString> {
+            m_saveProposals << proposed;
+            if (m_duringSaveDialog)
+                m_duringSaveDialog();
+            return m_savePick;
+        };
         options.dialogs = dialogs;
         m_shell = std::make_unique<ApplicationShell>(HostContext{m_window.get(), m_commands.get()}, std::move(options));
         registerViews(*m_shell);
@@ -142,6 +147,9 @@ public:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ApplicationShell> m_shell;
     std::optional<QString> m_pick;
+    std::optional<QString> m_savePick; // what the save dialog answers (none: cancelled)
+    QStringList m_saveProposals;       // the names it proposed
+    std::function<void()> m_duringSaveDialog; // runs while the save dialog is open
     QTimer* m_answerer = nullptr;
     bool m_answer = false;
     std::vector<SeenDialog> m_seen;

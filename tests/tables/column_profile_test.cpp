@@ -144,3 +144,41 @@ TEST(ColumnProfile, NullShareIsWholeOrHasOneDecimalRoundedHalfUp)
 
 } // namespace
 } // namespace zendrel
+
+namespace zendrel {
+namespace {
+
+// A table whose cells hold their own strings: each cell (and its text) lives only as long as the
+// caller keeps it.
+class OwnStrings : public TableSource {
+public:
+    explicit OwnStrings(std::vector<std::string> values) : m_values(std::move(values)) {}
+    const DocumentStore& store() const override { return m_store; }
+    std::size_t rowCount() const override { return m_values.size(); }
+    std::size_t columnCount() const override { return 1; }
+    std::string_view columnId(std::size_t) const override { return "c"; }
+    std::string_view columnLabel(std::size_t) const override { return "c"; }
+    TableCell cell(std::size_t row, std::size_t) const override
+    {
+        return TableCell::ofScalar(Scalar::fromString(m_values[row]));
+    }
+
+private:
+    DocumentStore m_store;
+    std::vector<std::string> m_values;
+};
+
+TEST(ColumnProfile, KeepsTheSmallestAndLargestStringOfCellsThatHoldTheirOwnText)
+{
+    // Long texts live on the heap and short ones inside the cell: both go with their cell.
+    for (const std::string& tail : {std::string(), std::string(40, 'x')}) {
+        OwnStrings table({"m" + tail, "a" + tail, "z" + tail, "k" + tail});
+        ColumnProfile p = profileColumn(table, 0, RowOrder{0, 1, 2, 3}, PlainTextLocale::instance());
+        EXPECT_EQ(p.min, "a" + tail);
+        EXPECT_EQ(p.max, "z" + tail);
+        EXPECT_EQ(p.minMaxKind, MinMaxKind::String);
+    }
+}
+
+} // namespace
+} // namespace zendrel

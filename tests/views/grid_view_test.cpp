@@ -608,6 +608,21 @@ TEST(GridView, LoneSurrogatesSurviveIntoTheDrawnTexts)
 namespace zendrel {
 namespace {
 
+TEST(QtTextLocale, SortsManyTextsWithKeysInTheOrderOfItsComparison)
+{
+    QtTextLocale locale(QLocale(QLocale::French, QLocale::France));
+    const std::vector<std::string> owned{"\u00e9t\u00e9", "Ete", "zeta", "apple", "\u00c9TE", "Apple", "b", "\u00e0 la"};
+    std::vector<std::string_view> texts(owned.begin(), owned.end());
+    std::vector<std::uint32_t> keyed{0, 1, 2, 3, 4, 5, 6, 7}, compared = keyed;
+    auto tie = [&texts](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; };
+    locale.sortByBase(texts, keyed, tie);
+    std::sort(compared.begin(), compared.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = locale.compareBase(texts[a], texts[b]);
+        return c != 0 ? c < 0 : tie(a, b);
+    });
+    EXPECT_EQ(keyed, compared);
+}
+
 TEST(QtTextLocale, GroupsDigitsAndComparesBaseLetters)
 {
     QtTextLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
