@@ -166,7 +166,7 @@ FactsInventory FactsRun::Walk::result() const
     return out;
 }
 
-FactsRun::FactsRun(const DocumentStore& store, NodeId root) : m_walk(std::make_unique<Walk>(store, root)) {}
+FactsRun::FactsRun(const DocumentStore& store, NodeId root) : m_store(store), m_root(root), m_walk(std::make_unique<Walk>(store, root)) {}
 
 FactsRun::~FactsRun() = default;
 
@@ -175,14 +175,20 @@ bool FactsRun::advance()
     return m_walk->advance();
 }
 
-bool FactsRun::step(std::chrono::milliseconds slice)
+bool FactsRun::step(RunClock::time_point deadline)
 {
-    auto start = std::chrono::steady_clock::now();
     while (!m_walk->advance()) {
-        if (std::chrono::steady_clock::now() - start >= slice)
+        if (RunClock::now() >= deadline)
             return false;
     }
     return true;
+}
+
+RunProgress FactsRun::progress() const
+{
+    // A walk from the root visits every value up to the limit; one below it cannot tell.
+    const bool whole = m_store.valueCount() > 0 && m_root == m_store.root();
+    return {m_walk->visited(), whole ? std::min<std::uint64_t>(m_store.valueCount(), kFactsMaxValues) : 0};
 }
 
 bool FactsRun::finished() const

@@ -5,6 +5,7 @@
 // responsive, and is dropped by destroying it.
 
 #include "core/document_store.h"
+#include "core/resumable_run.h"
 #include "core/value_kind.h"
 
 #include <array>
@@ -45,20 +46,23 @@ struct FactsInventory {
     bool complete = true;
 };
 
-class FactsRun {
+class FactsRun : public ResumableRun {
 public:
     // Starts the walk at `root`; `store` must outlive the run (drop the run with its tab).
     FactsRun(const DocumentStore& store, NodeId root);
-    ~FactsRun();
+    ~FactsRun() override;
     FactsRun(const FactsRun&) = delete;
     FactsRun& operator=(const FactsRun&) = delete;
 
-    // Advances from pause point to pause point until the walk has finished or `slice` has
-    // passed since the call began; true once it has finished.
-    bool step(std::chrono::milliseconds slice = kFactsSlice);
+    // Advances from pause point to pause point until the walk has finished or `deadline` has
+    // passed; true once it has finished.
+    bool step(RunClock::time_point deadline) override;
     // Advances to the next pause point (4096 values) or the end; true once finished.
     bool advance();
+    bool done() const override { return finished(); }
     bool finished() const;
+    // Values visited, out of the document's values up to the walk's limit (a walk from the root).
+    RunProgress progress() const override;
     std::size_t visitedValues() const;
 
     // The inventory; call once finished.
@@ -66,6 +70,8 @@ public:
 
 private:
     class Walk;
+    const DocumentStore& m_store;
+    NodeId m_root;
     std::unique_ptr<Walk> m_walk;
 };
 

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         bool done = false;
         while (!done) {
             auto slice = Clock::now();
-            done = run.step();
+            done = run.step(RunClock::now() + ai::kFactsSlice);
             longest = std::max(longest, msSince(slice));
             ++slices;
         }

@@ -5,7 +5,7 @@
 // The plain walk visits every value once with an explicit stack and reads its kind (and a
 // string's length): the floor any search or descent over the store stands on. A second walk also
 // reads every byte of every string, as any text search must. Each run is
-// stepped to its end in steps of one pause interval, as the application drives it.
+// stepped to its end in 15 ms steps, as the application drives it.
 
 #include "find/query_run.h"
 #include "find/text_search.h"
@@ -14,6 +14,7 @@
 #include "bench_phase.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,7 +139,9 @@ int main(int argc, char** argv)
             std::unique_ptr<FindRun> run;
             if (c.query) run = std::make_unique<QueryRun>(store, parseQuery(std::string_view(c.text)).value());
             else run = std::make_unique<SearchRun>(store, c.text);
-            MatchSetPtr result = run->runToEnd();
+            while (!run->step(RunClock::now() + std::chrono::milliseconds(15))) {
+            }
+            const MatchSetPtr& result = run->result();
             matches = result->size();
             overflow = result->overflow();
             items = run->workItems();

@@ -6,6 +6,7 @@
 #include "cli/cli_output.h"
 
 #include "core/path.h"
+#include "find/match_path_texts.h"
 #include "find/query_run.h"
 
 #include <string>
@@ -25,12 +26,14 @@ int runFindVerb(const Arguments& arguments, const FindRunFactory& makeRun)
     Result<DocumentStore, int> document = readDocumentOperand(arguments.operands()[0], textFormatOf(arguments));
     if (!document) return document.error();
 
-    std::unique_ptr<FindRun> run = makeRun(document.value(), arguments.operands()[1]);
+    const DocumentStore& store = document.value();
+    std::unique_ptr<FindRun> run = makeRun(store, arguments.operands()[1]);
     MatchSetPtr result = run->runToEnd();
     const bool keys = arguments.has("--keys");
     BlockWriter& out = standardOutput();
-    for (const Match& match : result->matches())
-        if (!out.line(keys ? match.key : displayPath(match.path()))) return kExitOk; // the end of the run reports it
+    MatchPathTexts texts(store, *result, keys ? MatchPathTexts::Form::Key : MatchPathTexts::Form::Display);
+    for (NodeId match : result->matches())
+        if (!out.line(texts.of(match))) return kExitOk; // the end of the run reports it
     std::string count = std::to_string(result->size());
     reportNotice(result->overflow() ? count + "+ matches (capped)" : count + " matches");
     return kExitOk;

@@ -9,17 +9,6 @@ namespace zendrel {
 
 namespace {
 
-void appendSegment(std::string& out, const PathSegment& segment)
-{
-    if (segment.isIndex) {
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, segment.index);
-        out.append(buf, r.ptr);
-    } else {
-        appendJsonString(out, segment.key);
-    }
-}
-
 bool isIdentifier(std::string_view key)
 {
     auto start = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$'; };
@@ -174,7 +163,7 @@ std::string pathKey(const Path& path)
     std::string out = "[";
     for (std::size_t i = 0; i < path.size(); ++i) {
         if (i > 0) out.push_back(',');
-        appendSegment(out, path[i]);
+        appendKeySegment(out, path[i]);
     }
     out.push_back(']');
     return out;
@@ -193,7 +182,7 @@ std::vector<std::string> ancestorKeys(const Path& path)
     for (std::size_t i = 0; i < path.size(); ++i) {
         keys.push_back(prefix + "]");
         if (i > 0) prefix.push_back(',');
-        appendSegment(prefix, path[i]);
+        appendKeySegment(prefix, path[i]);
     }
     return keys;
 }
@@ -202,21 +191,35 @@ std::string displayPath(const Path& path)
 {
     if (path.empty()) return "$";
     std::string out;
-    for (const PathSegment& segment : path) {
-        if (segment.isIndex) {
-            out.push_back('[');
-            appendSegment(out, segment);
-            out.push_back(']');
-        } else if (isIdentifier(segment.key)) {
-            if (!out.empty()) out.push_back('.');
-            out.append(segment.key);
-        } else {
-            out.push_back('[');
-            appendJsonString(out, segment.key);
-            out.push_back(']');
-        }
-    }
+    for (const PathSegment& segment : path) appendDisplaySegment(out, segment, out.empty());
     return out;
+}
+
+void appendKeySegment(std::string& out, const PathSegment& segment)
+{
+    if (segment.isIndex) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, segment.index);
+        out.append(buf, r.ptr);
+    } else {
+        appendJsonString(out, segment.key);
+    }
+}
+
+void appendDisplaySegment(std::string& out, const PathSegment& segment, bool first)
+{
+    if (segment.isIndex) {
+        out.push_back('[');
+        appendKeySegment(out, segment);
+        out.push_back(']');
+    } else if (isIdentifier(segment.key)) {
+        if (!first) out.push_back('.');
+        out.append(segment.key);
+    } else {
+        out.push_back('[');
+        appendJsonString(out, segment.key);
+        out.push_back(']');
+    }
 }
 
 } // namespace zendrel

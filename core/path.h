@@ -31,4 +31,9 @@ std::vector<std::string> ancestorKeys(const Path& path);
 // `$`, `rows[0].id`, `["first name"]`, `a["b-c"]`.
 std::string displayPath(const Path& path);
 
+// What one segment adds: to a path key after its `[` or `,`; to a display path after the
+// segments before it (`first`: there are none).
+void appendKeySegment(std::string& out, const PathSegment& segment);
+void appendDisplaySegment(std::string& out, const PathSegment& segment, bool first);
+
 } // namespace zendrel

@@ -2,9 +2,17 @@
 
 namespace zendrel {
 
+bool FindRun::step(RunClock::time_point deadline)
+{
+    while (!advance()) {
+        if (RunClock::now() >= deadline) return false;
+    }
+    return true;
+}
+
 MatchSetPtr FindRun::runToEnd()
 {
-    while (!step()) {
+    while (!advance()) {
     }
     return m_result;
 }
@@ -26,16 +34,21 @@ bool FindRun::accept(NodeId node)
         finish(/*overflow=*/true);
         return false;
     }
-    // The frames that follow a child lead from the root down to the node.
-    m_builder.beginKey();
-    m_ancestors.clear();
-    for (const Frame& f : m_frames) {
-        if (f.current == Frame::kNone) continue;
-        if (f.object) m_builder.appendKey(m_store.key(f.first + f.current));
-        else m_builder.appendIndex(f.current);
-        m_ancestors.push_back(f.container);
+    m_hanging = m_builder.add(node);
+    m_hangFrame = m_frames.size();
+    return true;
+}
+
+bool FindRun::climb(std::size_t& linked)
+{
+    // The frames that follow a child lead from the root down to the match.
+    while (m_hanging) {
+        if (linked >= kPauseInterval) return false;
+        ++linked;
+        do --m_hangFrame;
+        while (m_frames[m_hangFrame].current == Frame::kNone);
+        m_hanging = m_builder.climb(m_frames[m_hangFrame].container);
     }
-    m_builder.add(node, m_ancestors);
     return true;
 }
 

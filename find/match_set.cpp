@@ -1,155 +1,110 @@
 #include "find/match_set.h"
 
-#include "core/text_forms.h"
-
-#include <charconv>
-#include <cstring>
+#include <algorithm>
 
 namespace zendrel {
 
 namespace {
 
-std::size_t slotOf(std::uint64_t hash, std::size_t mask)
+std::size_t slotOf(NodeId node, std::size_t mask)
 {
-    return static_cast<std::size_t>(((hash ^ (hash >> 29)) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    return static_cast<std::size_t>((std::uint64_t(node) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
 } // namespace
 
-// FNV-1a, a byte at a time, so the hash of every prefix of a key comes on the way.
-std::uint64_t KeyPrefixIndex::hashStart() { return 0xcbf29ce484222325ull; }
-std::uint64_t KeyPrefixIndex::hashStep(std::uint64_t hash, char c) { return (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull; }
-
-std::uint64_t KeyPrefixIndex::hashOf(std::string_view text)
+const MatchSet::Entry* MatchSet::find(NodeId node) const
 {
-    std::uint64_t h = hashStart();
-    for (char c : text) h = hashStep(h, c);
-    return h;
-}
-
-bool KeyPrefixIndex::find(const std::vector<Match>& keys, std::string_view text, std::uint64_t hash) const
-{
-    if (m_entries.empty()) return false;
+    if (m_entries.empty()) return nullptr;
     const std::size_t mask = m_entries.size() - 1;
-    for (std::size_t i = slotOf(hash, mask);; i = (i + 1) & mask) {
+    for (std::size_t i = slotOf(node, mask);; i = (i + 1) & mask) {
         const Entry& e = m_entries[i];
-        if (e.length == 0) return false;
-        if (e.hash == hash && e.length == text.size() && std::memcmp(keys[e.match].key.data(), text.data(), text.size()) == 0)
-            return true;
+        if (e.flags == 0) return nullptr;
+        if (e.node == node) return &e;
     }
 }
 
-bool KeyPrefixIndex::contains(const std::vector<Match>& keys, std::string_view text) const
+MatchSet::Entry& MatchSet::insert(NodeId node)
 {
-    return !text.empty() && find(keys, text, hashOf(text));
-}
-
-bool KeyPrefixIndex::insert(const std::vector<Match>& keys, std::uint32_t match, std::uint32_t length, std::uint64_t hash)
-{
-    if (find(keys, std::string_view(keys[match].key.data(), length), hash)) return false;
-    if ((m_count + 1) * 2 > m_entries.size()) {
+    if ((m_used + 1) * 2 > m_entries.size()) {
         std::vector<Entry> old(std::max<std::size_t>(64, m_entries.size() * 2));
         old.swap(m_entries);
         const std::size_t mask = m_entries.size() - 1;
         for (const Entry& e : old) {
-            if (e.length == 0) continue;
-            std::size_t i = slotOf(e.hash, mask);
-            while (m_entries[i].length != 0) i = (i + 1) & mask;
+            if (e.flags == 0) continue;
+            std::size_t i = slotOf(e.node, mask);
+            while (m_entries[i].flags != 0) i = (i + 1) & mask;
             m_entries[i] = e;
         }
     }
     const std::size_t mask = m_entries.size() - 1;
-    std::size_t i = slotOf(hash, mask);
-    while (m_entries[i].length != 0) i = (i + 1) & mask;
-    m_entries[i] = Entry{hash, match, length};
-    ++m_count;
-    return true;
+    std::size_t i = slotOf(node, mask);
+    for (; m_entries[i].flags != 0; i = (i + 1) & mask)
+        if (m_entries[i].node == node) return m_entries[i];
+    ++m_used;
+    m_entries[i] = Entry{node, node, kOnTree};
+    return m_entries[i];
 }
 
-KeySet MatchSet::matchKeys() const
+std::optional<NodeId> MatchSet::parent(NodeId node) const
 {
-    KeySet keys;
-    keys.reserve(m_matches.size());
-    for (const Match& m : m_matches) keys.insert(m.key);
-    return keys;
+    const Entry* e = find(node);
+    if (!e || node == m_root || e->parent == node) return std::nullopt;
+    return e->parent;
 }
 
-bool MatchSet::isAncestorKey(std::string_view pathKey) const
+std::vector<NodeId> MatchSet::chain(NodeId node) const
 {
-    if (pathKey.size() < 2 || pathKey.back() != ']') return false;
-    return m_ancestors.contains(m_matches, pathKey.substr(0, pathKey.size() - 1));
+    std::vector<NodeId> out;
+    if (!find(node)) return out;
+    out.push_back(node);
+    while (std::optional<NodeId> up = parent(out.back())) out.push_back(*up);
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
-KeySet MatchSet::ancestorKeys() const
+Path MatchSet::path(const DocumentStore& store, NodeId node) const
 {
-    KeySet keys;
-    keys.reserve(m_ancestors.size());
-    m_ancestors.forEach([&](std::uint32_t match, std::uint32_t length) {
-        std::string key(m_matches[match].key, 0, length);
-        key.push_back(']');
-        keys.insert(std::move(key));
-    });
-    return keys;
+    const std::vector<NodeId> nodes = chain(node);
+    Path out;
+    out.reserve(nodes.empty() ? 0 : nodes.size() - 1);
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        const NodeId container = nodes[i - 1];
+        if (store.kind(container) == ValueKind::Object) out.push_back(PathSegment::ofKey(std::string(store.key(nodes[i]))));
+        else out.push_back(PathSegment::ofIndex(nodes[i] - store.child(container, 0)));
+    }
+    return out;
 }
 
-MatchSetBuilder::MatchSetBuilder() : m_set(std::make_shared<MatchSet>()) {}
+MatchSetBuilder::MatchSetBuilder(NodeId root) : m_set(std::make_shared<MatchSet>(root)) {}
 
-void MatchSetBuilder::beginKey()
-{
-    m_key.assign("[");
-    m_hash = KeyPrefixIndex::hashStep(KeyPrefixIndex::hashStart(), '[');
-    m_prefixLengths.clear();
-    m_prefixHashes.clear();
-}
-
-void MatchSetBuilder::appendSegment()
-{
-    // What the key holds so far is the key of the segment's parent, without its `]`.
-    m_prefixLengths.push_back(static_cast<std::uint32_t>(m_key.size()));
-    m_prefixHashes.push_back(m_hash);
-    if (m_prefixLengths.size() > 1) m_key.push_back(',');
-}
-
-void MatchSetBuilder::appendKey(std::string_view wtf8Key)
-{
-    appendSegment();
-    std::size_t from = m_key.size() - (m_prefixLengths.size() > 1 ? 1 : 0);
-    appendJsonString(m_key, wtf8Key);
-    for (std::size_t i = from; i < m_key.size(); ++i) m_hash = KeyPrefixIndex::hashStep(m_hash, m_key[i]);
-}
-
-void MatchSetBuilder::appendIndex(std::uint64_t index)
-{
-    appendSegment();
-    std::size_t from = m_key.size() - (m_prefixLengths.size() > 1 ? 1 : 0);
-    char digits[24];
-    auto r = std::to_chars(digits, digits + sizeof digits, index);
-    m_key.append(digits, r.ptr);
-    for (std::size_t i = from; i < m_key.size(); ++i) m_hash = KeyPrefixIndex::hashStep(m_hash, m_key[i]);
-}
-
-void MatchSetBuilder::add(NodeId node, std::span<const NodeId> ancestors)
+bool MatchSetBuilder::add(NodeId node)
 {
     MatchSet& set = *m_set;
-    const auto index = static_cast<std::uint32_t>(set.m_matches.size());
-    m_key.push_back(']');
-    m_hash = KeyPrefixIndex::hashStep(m_hash, ']');
-    set.m_matches.push_back(Match{m_key, node});
-    set.m_keys.insert(set.m_matches, index, static_cast<std::uint32_t>(m_key.size()), m_hash);
-    set.m_matchNodes.insert(node);
-    // Deepest first: the ancestors form a prefix-closed set, so the first one already there has
-    // all of its own ancestors there too.
-    for (std::size_t d = m_prefixLengths.size(); d-- > 0;)
-        if (!set.m_ancestors.insert(set.m_matches, index, m_prefixLengths[d], m_prefixHashes[d])) break;
-    for (std::size_t d = std::min(m_prefixLengths.size(), ancestors.size()); d-- > 0;)
-        if (!set.m_ancestorNodes.insert(ancestors[d]).second) break;
+    set.m_matches.push_back(node);
+    MatchSet::Entry& e = set.insert(node);
+    e.flags |= MatchSet::kMatch;
+    m_climbing = static_cast<std::size_t>(&e - set.m_entries.data());
+    return node != set.m_root && e.parent == node;
+}
+
+bool MatchSetBuilder::climb(NodeId parent)
+{
+    MatchSet& set = *m_set;
+    set.m_entries[m_climbing].parent = parent;
+    MatchSet::Entry& up = set.insert(parent); // may move the entries
+    m_climbing = static_cast<std::size_t>(&up - set.m_entries.data());
+    if (up.flags & MatchSet::kAncestor) return false; // on the tree already, and all above it
+    up.flags |= MatchSet::kAncestor;
+    ++set.m_ancestorCount;
+    return parent != set.m_root && up.parent == parent;
 }
 
 MatchSetPtr MatchSetBuilder::finish(bool overflow)
 {
     m_set->m_overflow = overflow;
     MatchSetPtr done = std::move(m_set);
-    m_set = std::make_shared<MatchSet>();
+    m_set = std::make_shared<MatchSet>(done->root());
     return done;
 }
 

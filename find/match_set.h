@@ -1,21 +1,21 @@
 #pragma once
 // The result of a structural query or a text search: the matched values in the order the run
-// accepted them (each with its path key and NodeId), the ancestors of all matches, and whether
-// the run stopped at the match cap. Immutable once built; shared through MatchSetPtr. Each match
-// is kept as its path key alone, and every ancestor key as a prefix of one, so a match set of
-// deep matches costs memory linear in the length of their keys.
+// accepted them, the ancestors of all matches, and whether the run stopped at the match cap.
+// Immutable once built; shared through MatchSetPtr.
+//
+// Matches are kept as NodeIds. The store has no parent links, so the set keeps the parent of
+// every match and every ancestor: the tree that joins the matches to the root, one entry per
+// value on it, however deep the matches lie or however long their keys. Paths and their texts
+// are built from it only when asked for.
 
 #include "core/document_store.h"
 #include "core/path.h"
-#include "views/view_state.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace zendrel {
@@ -23,77 +23,63 @@ namespace zendrel {
 // At most this many distinct matches per run.
 inline constexpr std::size_t kMatchCap = 10000;
 
-struct Match {
-    std::string key; // the path key
-    NodeId node = 0;
-    // The Path, read back from the key.
-    Path path() const { return pathFromKey(key).value_or(Path{}); }
-};
-
-// Texts that are prefixes of the match keys, found by their text.
-class KeyPrefixIndex {
-public:
-    // Adds the first `length` bytes of `keys[match]`, whose hash is `hash`; false when there.
-    bool insert(const std::vector<Match>& keys, std::uint32_t match, std::uint32_t length, std::uint64_t hash);
-    bool contains(const std::vector<Match>& keys, std::string_view text) const;
-    std::size_t size() const { return m_count; }
-    // Calls f(match, length) for every entry.
-    template <typename F>
-    void forEach(F&& f) const
-    {
-        for (const Entry& e : m_entries)
-            if (e.length != 0) f(e.match, e.length);
-    }
-
-    static std::uint64_t hashStart();
-    static std::uint64_t hashStep(std::uint64_t hash, char c);
-    static std::uint64_t hashOf(std::string_view text);
-
-private:
-    struct Entry {
-        std::uint64_t hash = 0;
-        std::uint32_t match = 0;
-        std::uint32_t length = 0; // 0 for an empty slot
-    };
-    bool find(const std::vector<Match>& keys, std::string_view text, std::uint64_t hash) const;
-    std::vector<Entry> m_entries; // open addressing, a power of two in size
-    std::size_t m_count = 0;
-};
-
 class MatchSet {
 public:
-    MatchSet() = default;
+    explicit MatchSet(NodeId root) : m_root(root) {}
     MatchSet(const MatchSet&) = delete;
     MatchSet& operator=(const MatchSet&) = delete;
 
-    const std::vector<Match>& matches() const { return m_matches; }
+    // In the order the run accepted them.
+    const std::vector<NodeId>& matches() const { return m_matches; }
     std::size_t size() const { return m_matches.size(); }
     bool empty() const { return m_matches.empty(); }
     // True when the run stopped at the match cap.
     bool overflow() const { return m_overflow; }
 
-    bool isMatchKey(std::string_view pathKey) const { return m_keys.contains(m_matches, pathKey); }
-    bool isMatch(NodeId node) const { return m_matchNodes.count(node) != 0; }
-    // The path keys of the matches, as a set of texts.
-    KeySet matchKeys() const;
+    bool isMatch(NodeId node) const { return (flagsOf(node) & kMatch) != 0; }
+    // A proper ancestor of some match: the root as soon as one match is not the root, a match
+    // itself only when it lies above another match.
+    bool isAncestor(NodeId node) const { return (flagsOf(node) & kAncestor) != 0; }
+    std::size_t ancestorCount() const { return m_ancestorCount; }
 
-    // True for the path key of a proper prefix of some match's Path: `[]` as soon as one match
-    // is not the root, a match's own key only when it lies above another match.
-    bool isAncestorKey(std::string_view pathKey) const;
-    bool isAncestor(NodeId node) const { return m_ancestorNodes.count(node) != 0; }
-    std::size_t ancestorCount() const { return m_ancestorNodes.size(); }
-    // The ancestor keys as a set of texts. Their total length grows with the square of the
-    // matches' depth, so prefer isAncestorKey or isAncestor.
-    KeySet ancestorKeys() const;
+    NodeId root() const { return m_root; }
+    // The container holding a match or an ancestor; nullopt for the root and for values that are
+    // neither.
+    std::optional<NodeId> parent(NodeId node) const;
+    // The values from the root down to a match or an ancestor, both ends included; empty for
+    // a value that is neither.
+    std::vector<NodeId> chain(NodeId node) const;
+
+    // The Path of a match or an ancestor in `store` (the store the run walked), and its texts.
+    Path path(const DocumentStore& store, NodeId node) const;
+    std::string pathKey(const DocumentStore& store, NodeId node) const { return zendrel::pathKey(path(store, node)); }
+    std::string displayPath(const DocumentStore& store, NodeId node) const { return zendrel::displayPath(path(store, node)); }
 
 private:
     friend class MatchSetBuilder;
+    static constexpr std::uint8_t kMatch = 1;
+    static constexpr std::uint8_t kAncestor = 2;
+    static constexpr std::uint8_t kOnTree = 4; // a match or an ancestor, or the root once one is
 
-    std::vector<Match> m_matches;
-    KeyPrefixIndex m_keys;      // whole keys
-    KeyPrefixIndex m_ancestors; // each ancestor key without its closing `]`
-    std::unordered_set<NodeId> m_matchNodes;
-    std::unordered_set<NodeId> m_ancestorNodes;
+    // One value on the tree: open addressing by NodeId, a power of two in size.
+    struct Entry {
+        NodeId node = 0;
+        NodeId parent = 0;
+        std::uint8_t flags = 0; // 0 for an empty slot
+    };
+    const Entry* find(NodeId node) const;
+    Entry& insert(NodeId node); // the entry of `node`, made empty of flags when new
+    std::uint8_t flagsOf(NodeId node) const
+    {
+        const Entry* e = find(node);
+        return e ? e->flags : 0;
+    }
+
+    NodeId m_root;
+    std::vector<NodeId> m_matches;
+    std::vector<Entry> m_entries;
+    std::size_t m_used = 0;
+    std::size_t m_ancestorCount = 0;
     bool m_overflow = false;
 };
 
@@ -102,27 +88,23 @@ using MatchSetPtr = std::shared_ptr<const MatchSet>;
 // Gathers the matches of a run in order; each node is added once.
 class MatchSetBuilder {
 public:
-    MatchSetBuilder();
+    explicit MatchSetBuilder(NodeId root);
 
-    std::size_t size() const { return m_set->m_matches.size(); }
+    std::size_t size() const { return m_set->size(); }
     bool contains(NodeId node) const { return m_set->isMatch(node); }
 
-    // Builds the path key of a match segment by segment: begin, one append per segment, then
-    // add with the match's NodeId and the NodeIds of its ancestors, root first (one per segment).
-    void beginKey();
-    void appendKey(std::string_view wtf8Key);
-    void appendIndex(std::uint64_t index);
-    void add(NodeId node, std::span<const NodeId> ancestors);
+    // Appends a match (not one already added); true when it still has to be hung on the tree.
+    // Then climb() is called with its parent, then with its parent's parent, and so on while
+    // it answers true: the climb ends at the first value already on the tree, so it costs one
+    // lookup per value an earlier match did not bring, and may pause between any two calls.
+    bool add(NodeId node);
+    bool climb(NodeId parent);
 
     MatchSetPtr finish(bool overflow);
 
 private:
-    void appendSegment();
     std::shared_ptr<MatchSet> m_set;
-    std::string m_key;
-    std::uint64_t m_hash = 0;
-    std::vector<std::uint32_t> m_prefixLengths; // of each ancestor key without its `]`
-    std::vector<std::uint64_t> m_prefixHashes;
+    std::size_t m_climbing = 0; // the slot of the value whose parent comes next
 };
 
 } // namespace zendrel

@@ -10,8 +10,9 @@ namespace zendrel {
 namespace {
 
 // Children looked at without yielding a work item (scalars passed over by `..`, children a
-// filter refuses, predicate paths) also end a step once this many, so every step stays short.
-constexpr std::size_t kScanBudget = std::size_t(1) << 18;
+// filter refuses, the values of predicate paths) also make a pause point once this many, so the
+// work between two looks at the clock stays short.
+constexpr std::size_t kScanBudget = std::size_t(1) << 14;
 
 enum FrameMode : std::uint8_t { kTake, kContainers, kFilter };
 
@@ -99,7 +100,7 @@ QueryRun::QueryRun(const DocumentStore& store, const ParsedQuery& query) : FindR
 
 QueryRun::~QueryRun() = default;
 
-bool QueryRun::step(std::size_t budget)
+bool QueryRun::advance(std::size_t budget)
 {
     if (done()) return true;
     if (m_store.valueCount() == 0) {
@@ -107,7 +108,8 @@ bool QueryRun::step(std::size_t budget)
         return true;
     }
     budget = std::max<std::size_t>(budget, 1);
-    std::size_t handled = 0, scanned = 0;
+    std::size_t handled = 0, scanned = 0, linked = 0;
+    if (!hangMatch(linked)) return false;
     for (;;) {
         NodeId node;
         std::uint32_t segment;
@@ -137,6 +139,7 @@ bool QueryRun::step(std::size_t budget)
         }
         ++handled;
         if (!handle(node, segment)) return true;
+        if (!hangMatch(linked)) return false;
     }
 }
 
@@ -152,7 +155,12 @@ QueryRun::Next QueryRun::next(NodeId& node, std::uint32_t& segment, std::size_t&
                 ++scanned;
                 take = m_store.isContainer(child);
             } else if (f.mode == kFilter) {
-                take = predicateHolds(child, m_segments[f.segment - 1], scanned);
+                const Holds holds = predicateHolds(child, m_segments[f.segment - 1], scanned);
+                if (holds == Holds::Pending) {
+                    f.next = pos; // the same child is tested on in the next step
+                    return Next::Pause;
+                }
+                take = holds == Holds::Yes;
             }
             if (take) {
                 f.current = pos;
@@ -229,7 +237,7 @@ std::optional<NodeId> QueryRun::select(NodeId value, Step& step) const
     return member;
 }
 
-bool QueryRun::predicateHolds(NodeId child, Segment& s, std::size_t& work)
+QueryRun::Holds QueryRun::predicateHolds(NodeId child, Segment& s, std::size_t& work)
 {
     std::vector<Step>& path = s.path;
     if (!s.pathHasWildcard) {
@@ -237,31 +245,56 @@ bool QueryRun::predicateHolds(NodeId child, Segment& s, std::size_t& work)
         for (Step& step : path) {
             ++work;
             std::optional<NodeId> next = select(at, step);
-            if (!next) return false;
+            if (!next) return Holds::No;
             at = *next;
         }
         ++work;
-        return !s.op || compares(at, s);
+        return !s.op || compares(at, s) ? Holds::Yes : Holds::No;
     }
-    // Every value the path reaches, depth first; one that compares true is enough.
-    m_predicateStack.clear();
-    m_predicateStack.emplace_back(child, 0);
-    while (!m_predicateStack.empty()) {
-        auto [at, k] = m_predicateStack.back();
-        m_predicateStack.pop_back();
-        ++work;
-        if (k == path.size()) {
-            if (!s.op || compares(at, s)) return true;
+    // Every value the path reaches, depth first, a `[*]` at a time; one that passes is enough.
+    if (!m_predicateUnderWay || m_predicateChild != child) {
+        m_predicateFrames.clear();
+        m_predicateUnderWay = true;
+        m_predicateChild = child;
+        if (followPredicate(child, 0, s, work)) {
+            m_predicateUnderWay = false;
+            return Holds::Yes;
+        }
+    }
+    while (!m_predicateFrames.empty()) {
+        if (work >= kScanBudget) return Holds::Pending;
+        PredicateFrame& f = m_predicateFrames.back();
+        if (f.next == f.end) {
+            m_predicateFrames.pop_back();
             continue;
         }
-        if (path[k].kind == PredicateStep::Kind::Wildcard) {
-            const std::size_t n = m_store.size(at);
-            for (std::size_t i = 0; i < n; ++i) m_predicateStack.emplace_back(m_store.child(at, i), k + 1);
-        } else if (std::optional<NodeId> next = select(at, path[k])) {
-            m_predicateStack.emplace_back(*next, k + 1);
+        const NodeId at = f.first + f.next++;
+        if (followPredicate(at, f.step, s, work)) {
+            m_predicateFrames.clear();
+            m_predicateUnderWay = false;
+            return Holds::Yes;
         }
     }
-    return false;
+    m_predicateUnderWay = false;
+    return Holds::No;
+}
+
+bool QueryRun::followPredicate(NodeId at, std::uint32_t k, Segment& s, std::size_t& work)
+{
+    std::vector<Step>& path = s.path;
+    for (; k < path.size(); ++k) {
+        ++work;
+        if (path[k].kind == PredicateStep::Kind::Wildcard) {
+            if (const std::size_t n = m_store.size(at))
+                m_predicateFrames.push_back({m_store.child(at, 0), 0, static_cast<std::uint32_t>(n), k + 1});
+            return false;
+        }
+        std::optional<NodeId> next = select(at, path[k]);
+        if (!next) return false;
+        at = *next;
+    }
+    ++work;
+    return !s.op || compares(at, s);
 }
 
 bool QueryRun::compares(NodeId value, const Segment& s) const

@@ -12,6 +12,7 @@ namespace zendrel {
 
 SearchRun::SearchRun(const DocumentStore& store, std::string_view text) : FindRun(store), m_needle(text)
 {
+    m_expected = store.valueCount(); // every value is one work item
     // Number texts are made of these characters only (lower-cased `Infinity` included); a
     // needle with any other one never needs a number written out.
     m_numbersCanHit = m_needle.isAscii()
@@ -48,7 +49,7 @@ inline bool SearchRun::handle(NodeId node, bool keyed)
     return true;
 }
 
-bool SearchRun::step(std::size_t budget)
+bool SearchRun::advance(std::size_t budget)
 {
     if (done()) return true;
     if (m_needle.empty() || m_store.valueCount() == 0) {
@@ -56,16 +57,19 @@ bool SearchRun::step(std::size_t budget)
         return true;
     }
     budget = std::max<std::size_t>(budget, 1);
-    std::size_t handled = 0;
+    std::size_t handled = 0, linked = 0;
+    if (!hangMatch(linked)) return false;
     if (m_pending) {
         m_pending = false;
         ++handled;
         if (!handle(m_pendingNode, !m_frames.empty() && m_frames.back().object)) return true;
+        if (!hangMatch(linked)) return false;
     } else if (!m_rootTaken) {
         m_rootTaken = true;
         ++m_count;
         ++handled;
         if (!handle(m_store.root(), false)) return true;
+        if (!hangMatch(linked)) return false;
     }
     while (!m_frames.empty()) {
         Frame* f = &m_frames.back();
@@ -81,6 +85,7 @@ bool SearchRun::step(std::size_t budget)
             ++handled;
             const std::size_t depth = m_frames.size();
             if (!handle(node, f->object)) return true;
+            if (!hangMatch(linked)) return false;
             if (m_frames.size() != depth) break;
         }
         if (m_frames.back().next == m_frames.back().end) m_frames.pop_back();

@@ -21,7 +21,7 @@ public:
     // The same for a text in UTF-16, as the window gives it (lone surrogates kept).
     SearchRun(const DocumentStore& store, std::u16string_view text);
 
-    bool step(std::size_t budget = kPauseInterval) override;
+    bool advance(std::size_t budget = kPauseInterval) override;
 
 private:
     // A node's key hit or value hit. `keyed`: it is a member of an object.

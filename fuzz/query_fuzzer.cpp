@@ -43,37 +43,40 @@ void checkParseError(const QueryError& error, std::size_t units)
 
 MatchSetPtr stepWith(FindRun& run, std::size_t budget)
 {
-    while (!run.step(budget)) {
+    while (!run.advance(budget)) {
     }
     return run.result();
 }
 
-std::vector<std::string> keysOf(const MatchSet& set)
+std::vector<std::string> keysOf(const DocumentStore& store, const MatchSet& set)
 {
     std::vector<std::string> keys;
-    for (const Match& m : set.matches()) keys.push_back(m.key);
+    for (NodeId m : set.matches()) keys.push_back(set.pathKey(store, m));
     return keys;
 }
 
-// What every match set holds to: distinct matches that lead to their nodes, the cap, and
-// ancestors closed under taking prefixes.
+// What every match set holds to: distinct matches whose paths lead to them, the cap, and as
+// ancestors exactly the values above the matches.
 void checkMatchSet(const DocumentStore& store, const MatchSet& set)
 {
     check(set.size() <= kMatchCap, "at most the cap");
     check(!set.overflow() || set.size() == kMatchCap, "overflow only at the cap");
-    std::set<std::string> seen;
-    for (const Match& m : set.matches()) {
-        check(seen.insert(m.key).second, "matches are distinct");
-        Path path = m.path();
-        check(pathKey(path) == m.key, "the key reads back");
-        check(store.valueAt(path) == std::optional<NodeId>(m.node), "the node is the path's value");
-        check(set.isMatchKey(m.key) && set.isMatch(m.node), "a match is found by key and node");
-        for (const std::string& ancestor : ancestorKeys(path)) {
-            check(set.isAncestorKey(ancestor), "every ancestor key is in the ancestors");
-            check(set.isAncestor(*store.valueAt(*pathFromKey(ancestor))), "every ancestor node is in the ancestors");
+    std::set<NodeId> seen, above;
+    for (NodeId m : set.matches()) {
+        check(seen.insert(m).second, "matches are distinct");
+        check(set.isMatch(m), "a match is found by its node");
+        const Path path = set.path(store, m);
+        check(store.valueAt(path) == std::optional<NodeId>(m), "the path leads to the match");
+        check(pathFromKey(set.pathKey(store, m)) == std::optional<Path>(path), "the key reads back");
+        const std::vector<NodeId> chain = set.chain(m);
+        check(chain.size() == path.size() + 1 && chain.front() == store.root() && chain.back() == m,
+              "the chain runs from the root to the match");
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+            check(set.isAncestor(chain[i]), "every value above a match is an ancestor");
+            above.insert(chain[i]);
         }
     }
-    check(set.ancestorKeys().size() == set.ancestorCount(), "ancestor keys and nodes agree");
+    check(above.size() == set.ancestorCount(), "the ancestors are the values above the matches");
 }
 
 void runQuery(const DocumentStore& store, const ParsedQuery& query, unsigned budget)
@@ -82,11 +85,12 @@ void runQuery(const DocumentStore& store, const ParsedQuery& query, unsigned bud
     MatchSetPtr result = stepWith(whole, kPauseInterval);
     checkMatchSet(store, *result);
     QueryRun paused(store, query);
-    check(keysOf(*stepWith(paused, budget)) == keysOf(*result), "pauses do not change a query's result");
+    check(keysOf(store, *stepWith(paused, budget)) == keysOf(store, *result), "pauses do not change a query's result");
     check(paused.workItems() == whole.workItems(), "each work item is counted once");
     reference::Result expected = reference::query(store, query, 200000);
     if (!expected.gaveUp) {
-        check(keysOf(*result) == expected.keys, "the query run agrees with the plain evaluation");
+        check(keysOf(store, *result) == expected.keys, "the query run agrees with the plain evaluation");
+        check(result->matches() == expected.nodes, "and so do its nodes");
         check(result->overflow() == expected.overflow, "overflow agrees");
     }
 }
@@ -97,9 +101,9 @@ void runSearch(const DocumentStore& store, std::string_view needle, unsigned bud
     MatchSetPtr result = stepWith(whole, kPauseInterval);
     checkMatchSet(store, *result);
     SearchRun paused(store, needle);
-    check(keysOf(*stepWith(paused, budget)) == keysOf(*result), "pauses do not change a search's result");
+    check(keysOf(store, *stepWith(paused, budget)) == keysOf(store, *result), "pauses do not change a search's result");
     reference::Result expected = reference::search(store, needle, 200000);
-    if (!expected.gaveUp) check(keysOf(*result) == expected.keys, "the search run agrees with the plain search");
+    if (!expected.gaveUp) check(keysOf(store, *result) == expected.keys, "the search run agrees with the plain search");
 }
 
 } // namespace

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-private-dev # tests switch on Qt's accessibility events, which only an attached reader does otherwise
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libsecret-1-dev libpcre2-dev ca-certificates
   gnome-keyring dbus libsecret-tools # tests run a keyring of their own on a private bus

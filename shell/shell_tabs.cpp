@@ -9,6 +9,7 @@
 #include "shell/error_panel.h"
 #include "shell/shell_status_bar.h"
 #include "shell/shell_texts.h"
+#include "views/floating_popup.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -122,6 +123,7 @@ void ApplicationShell::leaveActiveTab()
     if (!tab)
         return;
     forEachFeature([](ShellFeature& f) { f.closeOverlays(); });
+    FloatingPopup::closeAll(m_window);
     forEachFeature([](ShellFeature& f) { f.cancelRuns(); });
     forEachFeature([&](ShellFeature& f) { f.leavingTab(*tab); });
 }
@@ -250,6 +252,7 @@ void ApplicationShell::removeTab(int index)
     const bool wasActive = index == activeIndex();
     if (wasActive) {
         forEachFeature([](ShellFeature& f) { f.closeOverlays(); });
+        FloatingPopup::closeAll(m_window);
         forEachFeature([](ShellFeature& f) { f.cancelRuns(); });
     }
     forEachFeature([&](ShellFeature& f) { f.tabClosing(m_tabs.at(index)); });
@@ -353,7 +356,7 @@ void ApplicationShell::showMatch(int index)
     const MatchSetPtr result = tab ? tab->stepped() : nullptr;
     if (!result || index < 0 || std::size_t(index) >= result->size())
         return;
-    const Path path = result->matches()[std::size_t(index)].path();
+    const Path path = result->path(*tab->store, result->matches()[std::size_t(index)]);
     tab->currentMatch = index;
     tab->currentMatchPk = pathKey(path);
     markTab(*tab);

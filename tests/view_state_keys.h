@@ -4,6 +4,7 @@
 
 #include "analysis/validation_result.h"
 #include "views/grid_model.h"
+#include "find/find_results.h"
 #include "views/view_state.h"
 #include "views/view_state_keys.h"
 
@@ -65,6 +66,13 @@ inline KeySet chunkKeysOf(const DocumentStore& store, const ChunkSet& chunks)
         });
     });
     return keys;
+}
+
+// The filter record of the match set the values at these path keys make (`subtrees`: a query's).
+inline std::shared_ptr<const FilterRecord> filterAt(const DocumentStore& store, const std::vector<std::string>& matches,
+                                                    bool subtrees)
+{
+    return filterOf(matchSetFromKeys(store, matches), subtrees);
 }
 
 // A validation result with a problem (key, message) each, and the values at `ancestorKeys` as the

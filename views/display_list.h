@@ -75,6 +75,7 @@ struct DisplayBox {
     QString tooltip;
     std::int32_t key = -1;    // index into DisplayList::keys of the value it stands for (a chunk
                               // row: its container; table controls: the table)
+    std::int32_t line = -1;   // a table's row, chunk row, line or cell: its line under the header
 };
 
 struct DisplayTable {
@@ -83,6 +84,8 @@ struct DisplayTable {
     std::vector<std::string> columns;
     int depth = 0; // number of tables around it
     bool flipped = false;
+    int lineCount = 0;   // lines drawn under the header (rows and chunk rows, or a flipped table's)
+    int cellColumns = 0; // cells in a line
 };
 
 class DisplayList {

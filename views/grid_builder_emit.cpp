@@ -221,14 +221,21 @@ void GridBuilder::Impl::emitTableHeader(LayoutNode& n)
     }
 }
 
-void GridBuilder::Impl::emitCell(LayoutNode& n, TableCell& cell, const QRect& rect)
+void GridBuilder::Impl::emitCell(LayoutNode& n, TableCell& cell, const QRect& rect, std::size_t line, std::size_t column)
 {
+    const std::size_t first = list->boxes().size();
+    const auto placeInTable = [&] {
+        list->boxes()[first].line = std::int32_t(line);
+        list->boxes()[first].column = std::int32_t(column);
+    };
     switch (cell.kind) {
     case TableCell::Absent:
         addBox(BoxKind::AbsentCell, rect, cell.key, n.ownTable);
+        placeInTable();
         return;
     case TableCell::Nested: {
         addBox(BoxKind::EmptyCell, rect, cell.key, n.ownTable);
+        placeInTable();
         LayoutNode& child = nodes[std::size_t(cell.child)];
         child.x = rect.x() + 7;
         child.y = rect.y() + 4;
@@ -240,6 +247,7 @@ void GridBuilder::Impl::emitCell(LayoutNode& n, TableCell& cell, const QRect& re
     }
     bool preview = cell.kind == TableCell::Preview;
     std::size_t b = addBox(preview ? BoxKind::PreviewCell : BoxKind::ValueCell, rect, cell.key, n.ownTable);
+    placeInTable();
     DisplayBox& box = list->boxes()[b];
     box.text = cell.text;
     box.marks = dimOf(cell.key);
@@ -255,27 +263,33 @@ void GridBuilder::Impl::emitCell(LayoutNode& n, TableCell& cell, const QRect& re
 
 void GridBuilder::Impl::emitTable(LayoutNode& n)
 {
-    const DisplayTable& table = list->tables()[std::size_t(n.ownTable)];
+    DisplayTable& table = list->tables()[std::size_t(n.ownTable)];
+    table.lineCount = int(n.lines.size());
+    table.cellColumns = int(table.columns.size());
     addBox(BoxKind::Table, QRect(n.x, n.y, n.naturalWidth, n.height), n.key, n.ownTable);
     emitTableHeader(n);
     int y = n.y + GridMetrics::kHeaderHeight;
-    for (TableLine& line : n.lines) {
+    for (std::size_t l = 0; l < n.lines.size(); ++l) {
+        const TableLine& line = n.lines[l];
         if (line.chunk) {
             std::size_t b = addBox(BoxKind::ChunkRow, QRect(n.x, y, n.naturalWidth, line.height), line.key, n.ownTable);
             list->boxes()[b].flags = line.open ? FlagOn : 0;
             list->boxes()[b].chunkStart = line.start;
             list->boxes()[b].detail = chunkLabel(line.start, line.end - 1);
+            list->boxes()[b].line = std::int32_t(l);
             y += line.height;
             continue;
         }
-        addBox(BoxKind::TableRow, QRect(n.x, y, n.naturalWidth, line.height), line.key, n.ownTable);
+        std::size_t r = addBox(BoxKind::TableRow, QRect(n.x, y, n.naturalWidth, line.height), line.key, n.ownTable);
+        list->boxes()[r].line = std::int32_t(l);
         std::size_t g = addBox(BoxKind::RowGutter, QRect(n.x, y, n.gutter, line.height), line.key, n.ownTable);
         DisplayBox& gutter = list->boxes()[g];
         gutter.text = QStringLiteral("{ } %1").arg(line.row + 1);
         gutter.marks = dimOf(line.key);
+        gutter.line = std::int32_t(l);
         int x = n.x + n.gutter;
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            emitCell(n, n.cells[line.firstCell + c], QRect(x, y, n.widths[c], line.height));
+            emitCell(n, n.cells[line.firstCell + c], QRect(x, y, n.widths[c], line.height), l, c);
             x += n.widths[c];
         }
         y += line.height;
@@ -284,17 +298,21 @@ void GridBuilder::Impl::emitTable(LayoutNode& n)
 
 void GridBuilder::Impl::emitFlipped(LayoutNode& n)
 {
-    const DisplayTable& table = list->tables()[std::size_t(n.ownTable)];
+    DisplayTable& table = list->tables()[std::size_t(n.ownTable)];
+    table.lineCount = int(n.lines.size());
+    table.cellColumns = int(n.rows.size());
     addBox(BoxKind::Table, QRect(n.x, n.y, n.naturalWidth, n.height), n.key, n.ownTable);
     emitTableHeader(n);
     int y = n.y + GridMetrics::kHeaderHeight;
-    for (TableLine& line : n.lines) {
+    for (std::size_t l = 0; l < n.lines.size(); ++l) {
+        const TableLine& line = n.lines[l];
         std::size_t label = addBox(BoxKind::LineLabel, QRect(n.x, y, n.gutter, line.height), n.key, n.ownTable);
         list->boxes()[label].text = toQString(table.columns[line.row]);
         list->boxes()[label].column = std::int32_t(line.row);
+        list->boxes()[label].line = std::int32_t(l);
         int x = n.x + n.gutter;
         for (std::size_t r = 0; r < n.rows.size(); ++r) {
-            emitCell(n, n.cells[line.firstCell + r], QRect(x, y, n.widths[r], line.height));
+            emitCell(n, n.cells[line.firstCell + r], QRect(x, y, n.widths[r], line.height), l, r);
             x += n.widths[r];
         }
         y += line.height;

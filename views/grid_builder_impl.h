@@ -75,7 +75,8 @@ struct GridBuilder::Impl {
     void emitTable(LayoutNode& n);
     void emitFlipped(LayoutNode& n);
     void emitTableHeader(LayoutNode& n);
-    void emitCell(LayoutNode& n, TableCell& cell, const QRect& rect);
+    // A table cell at `column` of the table's line `line`.
+    void emitCell(LayoutNode& n, TableCell& cell, const QRect& rect, std::size_t line, std::size_t column);
     // The number mark, and the tooltip of a value whose text is not all drawn or is not the file's.
     void finishValueBox(DisplayBox& box, NodeId value, int textSpace, bool cut, int& widthSlot) const;
     QString valueTooltip(NodeId value) const;

@@ -36,6 +36,7 @@ GridView::GridView(QWidget* parent) : PaintedView(parent), m_locale(std::make_un
 {
     verticalScrollBar()->setSingleStep(GridMetrics::kRowHeight * 3);
     horizontalScrollBar()->setSingleStep(40);
+    setAccessibleName(QStringLiteral("Grid"));
     setDark(false);
 }
 
@@ -152,6 +153,7 @@ void GridView::clickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers)
         selectRow(box, modifiers);
         changed = false;
         viewport()->update();
+        boxStatesChanged();
     } else {
         changed = false;
     }

@@ -63,6 +63,10 @@ public:
     void doubleClickAt(const QPoint& contentPos);
     void rightClickAt(const QPoint& contentPos, const QPoint& globalPos);
 
+    // Assistive technology (grid_view_accessible.cpp).
+    void describeBox(std::size_t index, AccessibleBox& out) const override;
+    bool pressBox(std::size_t index) override;
+
 protected:
     void buildList(DisplayList& list, int width) override;
     bool placeList(DisplayList& list, int width) override;

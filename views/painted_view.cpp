@@ -1,6 +1,8 @@
 #include "views/painted_view.h"
 
+#include "views/floating_popup.h"
 #include "views/grid_builder.h" // toQString
+#include "views/painted_view_accessible.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -21,9 +23,15 @@ PaintedView::PaintedView(QWidget* parent) : QAbstractScrollArea(parent), m_list(
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setFrameShape(QFrame::NoFrame);
+    installPaintedViewAccessibility();
 }
 
-PaintedView::~PaintedView() = default;
+PaintedView::~PaintedView()
+{
+    // The list goes before the widget: nothing may read it through the interface any more.
+    if (m_accessible)
+        m_accessible->viewDestroyed();
+}
 
 void PaintedView::render()
 {
@@ -38,6 +46,7 @@ void PaintedView::render()
     m_builtWidth = viewport()->width();
     updateScrollBars();
     viewport()->update();
+    accessibleContentChanged();
 }
 
 void PaintedView::buildVisibleRows()
@@ -87,6 +96,7 @@ void PaintedView::relayout(const std::function<bool(DisplayList&, int)>& change)
     m_builtWidth = viewport()->width();
     updateScrollBars();
     viewport()->update();
+    accessibleContentChanged();
 }
 
 std::optional<QRect> PaintedView::locateCell(const std::string& key) const
@@ -234,6 +244,7 @@ void PaintedView::resizeEvent(QResizeEvent* event)
         ++m_builds;
         updateScrollBars();
     }
+    accessibleContentChanged();
     if (!layoutFollowsWidth() || m_relayoutPending || viewport()->width() == m_builtWidth)
         return;
     // Resizing sends many events: place once, after they settle.
@@ -248,6 +259,7 @@ void PaintedView::resizeEvent(QResizeEvent* event)
 void PaintedView::scrollContentsBy(int, int)
 {
     positionsChanging();
+    FloatingPopup::closeForScroll(this);
     if (rowCount() > 0 && !visibleRowsBuilt()) {
         m_hoverBox = -1;
         buildVisibleRows();
@@ -255,6 +267,7 @@ void PaintedView::scrollContentsBy(int, int)
         updateScrollBars();
     }
     viewport()->update();
+    accessibleContentChanged();
 }
 
 void PaintedView::mouseMoveEvent(QMouseEvent* event)
@@ -295,6 +308,29 @@ bool PaintedView::viewportEvent(QEvent* event)
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+std::vector<std::uint32_t> PaintedView::accessibleBoxes(const QRect& visible) const
+{
+    return m_list->boxesIn(visible);
+}
+
+void PaintedView::focusedBoxChanged()
+{
+    if (m_accessible)
+        m_accessible->focusChanged();
+}
+
+void PaintedView::boxStatesChanged()
+{
+    if (m_accessible)
+        m_accessible->statesChanged();
+}
+
+void PaintedView::accessibleContentChanged()
+{
+    if (m_accessible)
+        m_accessible->contentChanged();
 }
 
 QString PaintedView::tooltipAt(const QPoint& pos) const

@@ -11,7 +11,11 @@
 // current match and problem) and looks them up while painting: a view says which value a box
 // shows (markedValue) and how a mark is drawn (paintMark), so a new result or a step repaints
 // without building. Tooltips of boxes whose value has problems lead with the problem messages.
+//
+// Assistive technology reads the boxes on screen that the view describes (describeBox;
+// painted_view_accessible.h).
 
+#include "views/accessible_box.h"
 #include "views/display_list.h"
 #include "views/view_marks.h"
 #include "views/view_palette.h"
@@ -28,6 +32,8 @@
 class QPainter;
 
 namespace zendrel {
+
+class AccessiblePaintedView;
 
 class PaintedView : public QAbstractScrollArea {
     Q_OBJECT
@@ -65,7 +71,27 @@ public:
     // A box's tooltip as shown: the problems of the value it shows first, then its own text.
     QString tooltipOf(const DisplayBox& box) const;
 
+    // What assistive technology reads. The boxes to expose while `visible` (content coordinates)
+    // is on screen, in draw order: by default those that meet it; a view adds what it keeps in
+    // sight (a sticky header).
+    virtual std::vector<std::uint32_t> accessibleBoxes(const QRect& visible) const;
+    // Fills `out` for box `index`. It comes with the box's text and detail as name, its tooltip as
+    // description and its rectangle, without a role: a view exposes only the boxes it gives one.
+    virtual void describeBox(std::size_t /*index*/, AccessibleBox& /*out*/) const {}
+    // The role of the view itself.
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::Pane; }
+    // The box that has the keyboard focus (a cell cursor), or -1.
+    virtual int focusedBox() const { return -1; }
+    // Does what a click on box `index` does, for assistive technology; false when nothing.
+    virtual bool pressBox(std::size_t /*index*/) { return false; }
+
 protected:
+    // A view calls this when its focused box moves, and when it gains the keyboard focus.
+    void focusedBoxChanged();
+    // A view calls this after a change that repaints without building (a row selected), so
+    // assistive technology hears of the states that changed.
+    void boxStatesChanged();
+
     // Fills `list` (cleared) for a viewport `width` pixels wide, and finishes it.
     virtual void buildList(DisplayList& list, int width) = 0;
     // Row-index mode: the number of rows (0 leaves the mode off) and their one height in pixels.
@@ -117,6 +143,9 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    friend class AccessiblePaintedView;
+    // The boxes on screen changed: assistive technology reads them again.
+    void accessibleContentChanged();
     void updateScrollBars();
     void centreRect(const QRect& rect);
     // Row-index mode: builds the rows around the viewport; whether the viewport's rows are built.
@@ -132,6 +161,7 @@ private:
     std::uint64_t m_places = 0;
     std::size_t m_firstRow = 0, m_endRow = 0; // row-index mode: the rows built
     bool m_relayoutPending = false;
+    AccessiblePaintedView* m_accessible = nullptr; // once assistive technology asked for the view
 };
 
 } // namespace zendrel

@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     view.show();
     PaintWatch watch;
     app.installEventFilter(&watch);
-    view.setDocument(&store, &tab);
+    view.setDocument(&store, &tab, nullptr);
     view.collapseAll(); // the opening state: budgeted expansion
     app.processEvents();
 

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     budgetedExpansion(warmStore, warmStore.root(), warmTab.view);
     GridView warmView;
     warmView.resize(1280, 800);
-    warmView.setDocument(&warmStore, &warmTab);
+    warmView.setDocument(&warmStore, &warmTab, nullptr);
 
     GridTabState tab;
     GridView view;
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     // Opening: budgeted expansion, then the first render (done by setDocument), which derives
     // every shown table's columns and row order; later renders reuse them.
     double budget = medianMs(1, [&] { budgetedExpansion(store, store.root(), tab.view); });
-    double first = medianMs(1, [&] { view.setDocument(&store, &tab); });
+    double first = medianMs(1, [&] { view.setDocument(&store, &tab, nullptr); });
     std::printf("opening: budgeted expansion %.2f ms + first render %.2f ms = %.2f ms, ratio %.3f\n", budget, first,
                 budget + first, (budget + first) / yardstick);
     double opening = medianMs(5, [&] { view.render(); });

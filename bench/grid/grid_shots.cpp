@@ -4,6 +4,7 @@
 #include "sample_documents.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
+#include "find/find_results.h"
 #include "views/view_state_keys.h"
 
 #include <QApplication>
@@ -89,12 +90,10 @@ int main(int argc, char** argv)
         v.horizontalScrollBar()->setValue(v.horizontalScrollBar()->maximum());
     }});
     shots.push_back({"search-filter", samples::deepConfig(), [](GridView& v, GridTabState& t, const DocumentStore& store) {
-        KeySet matches{R"(["service","image","tag"])", R"(["database","replicas",1,"host"])"};
-        KeySet ancestors{"[]", R"(["service"])", R"(["service","image"])", R"(["database"])", R"(["database","replicas"])",
-                         R"(["database","replicas",1])"};
-        t.view.filter = filterFromKeys(store, matches, ancestors, false);
+        MatchSetPtr matches = matchSetFromKeys(store, {R"(["service","image","tag"])", R"(["database","replicas",1,"host"])"});
+        t.view.filter = filterOf(matches, false);
         ViewMarks marks;
-        marks.matches = matchSetFromKeys(store, {matches.begin(), matches.end()});
+        marks.matches = matches;
         marks.currentMatch = id(store, R"(["database","replicas",1,"host"])");
         v.setMarks(marks);
         v.render();

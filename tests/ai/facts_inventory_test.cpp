@@ -158,9 +158,9 @@ TEST(FactsInventory, SlicesAndPausePointsGiveTheSameResult)
 
     FactsRun sliced(store, store.root());
     int slices = 1;
-    while (!sliced.step(std::chrono::milliseconds(0)))
+    while (!sliced.step(RunClock::now()))
         ++slices;
-    EXPECT_EQ(slices, pauses + 1) << "a zero-length slice stops at every pause point";
+    EXPECT_EQ(slices, pauses + 1) << "a deadline already past stops at every pause point";
     EXPECT_EQ(factsText(sliced.result()), whole);
     EXPECT_TRUE(sliced.finished());
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +17,10 @@ namespace zendrel::testing {
 
 inline DocumentStore load(std::string_view json) { return parseJson(std::string(json)); }
 
-// Steps the run with `budget` until it finishes.
+// Advances the run by `budget` work items at a time until it finishes.
 inline MatchSetPtr stepToEnd(FindRun& run, std::size_t budget = kPauseInterval)
 {
-    while (!run.step(budget)) {
+    while (!run.advance(budget)) {
     }
     return run.result();
 }
@@ -39,17 +40,28 @@ inline MatchSetPtr runSearch(const DocumentStore& store, std::string_view text, 
     return stepToEnd(run, budget);
 }
 
-inline std::vector<std::string> displayPaths(const MatchSet& set)
+inline std::vector<std::string> displayPaths(const DocumentStore& store, const MatchSet& set)
 {
     std::vector<std::string> out;
-    for (const Match& m : set.matches()) out.push_back(displayPath(m.path()));
+    for (NodeId m : set.matches()) out.push_back(set.displayPath(store, m));
     return out;
 }
 
-inline std::vector<std::string> keysOf(const MatchSet& set)
+inline std::vector<std::string> keysOf(const DocumentStore& store, const MatchSet& set)
 {
     std::vector<std::string> out;
-    for (const Match& m : set.matches()) out.push_back(m.key);
+    for (NodeId m : set.matches()) out.push_back(set.pathKey(store, m));
+    return out;
+}
+
+// The path keys of the values a match set counts as ancestors (they lie on the way to a match).
+inline std::set<std::string> ancestorKeysOf(const DocumentStore& store, const MatchSet& set)
+{
+    std::set<std::string> out;
+    for (NodeId m : set.matches()) {
+        const std::vector<NodeId> chain = set.chain(m);
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i) out.insert(set.pathKey(store, chain[i]));
+    }
     return out;
 }
 

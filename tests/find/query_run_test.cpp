@@ -56,7 +56,7 @@ TEST(QueryRun, MatchOrderOfTheSampleDocument)
     for (const Case& c : cases) {
         MatchSetPtr result = runQuery(store, c.query);
         ASSERT_TRUE(result) << c.query;
-        EXPECT_EQ(displayPaths(*result), c.matches) << c.query;
+        EXPECT_EQ(displayPaths(store, *result), c.matches) << c.query;
         EXPECT_FALSE(result->overflow());
     }
 }
@@ -64,11 +64,11 @@ TEST(QueryRun, MatchOrderOfTheSampleDocument)
 TEST(QueryRun, IndicesAndMembersAreKeptApart)
 {
     DocumentStore store = load(R"({"0": "member", "list": [10, 11], "m": {"0": "x", "1": "y"}})");
-    EXPECT_EQ(displayPaths(*runQuery(store, "$['0']")), Paths{"[\"0\"]"});
-    EXPECT_EQ(displayPaths(*runQuery(store, "$[0]")), Paths{});
-    EXPECT_EQ(displayPaths(*runQuery(store, "$.m[1]")), Paths{});
-    EXPECT_EQ(displayPaths(*runQuery(store, "$.list[1]")), Paths{"list[1]"});
-    EXPECT_EQ(displayPaths(*runQuery(store, "$.missing")), Paths{});
+    EXPECT_EQ(displayPaths(store, *runQuery(store, "$['0']")), Paths{"[\"0\"]"});
+    EXPECT_EQ(displayPaths(store, *runQuery(store, "$[0]")), Paths{});
+    EXPECT_EQ(displayPaths(store, *runQuery(store, "$.m[1]")), Paths{});
+    EXPECT_EQ(displayPaths(store, *runQuery(store, "$.list[1]")), Paths{"list[1]"});
+    EXPECT_EQ(displayPaths(store, *runQuery(store, "$.missing")), Paths{});
 }
 
 TEST(QueryRun, ComparisonsAreTypeStrict)
@@ -114,50 +114,59 @@ TEST(QueryRun, ComparisonsAreTypeStrict)
         std::string query = "$[?(" + c.filter + ")]";
         Paths expected;
         for (int r : c.rows) expected.push_back("[" + std::to_string(r) + "]");
-        EXPECT_EQ(displayPaths(*runQuery(store, query)), expected) << query;
+        EXPECT_EQ(displayPaths(store, *runQuery(store, query)), expected) << query;
     }
 }
 
 TEST(QueryRun, FiltersOnScalarsAndTheChildItself)
 {
     DocumentStore store = load(R"([1, 7, "9", 6, true, null, [8], {"a": 9}, 5])");
-    EXPECT_EQ(displayPaths(*runQuery(store, "$[?(@)]")).size(), 9u);
-    EXPECT_EQ(displayPaths(*runQuery(store, "$[?(@ > 5)]")), (Paths{"[1]", "[3]"}));
-    EXPECT_EQ(displayPaths(*runQuery(store, "$[?(@[0])]")), Paths{"[6]"});
-    EXPECT_EQ(displayPaths(*runQuery(store, "$[?(@.a)]")), Paths{"[7]"});
-    EXPECT_EQ(displayPaths(*runQuery(store, "$[0][?(@)]")), Paths{}); // a scalar selects nothing
+    EXPECT_EQ(displayPaths(store, *runQuery(store, "$[?(@)]")).size(), 9u);
+    EXPECT_EQ(displayPaths(store, *runQuery(store, "$[?(@ > 5)]")), (Paths{"[1]", "[3]"}));
+    EXPECT_EQ(displayPaths(store, *runQuery(store, "$[?(@[0])]")), Paths{"[6]"});
+    EXPECT_EQ(displayPaths(store, *runQuery(store, "$[?(@.a)]")), Paths{"[7]"});
+    EXPECT_EQ(displayPaths(store, *runQuery(store, "$[0][?(@)]")), Paths{}); // a scalar selects nothing
 }
 
 TEST(QueryRun, AncestorsAndNodesOfTheMatches)
 {
     DocumentStore store = load(testing::kSample);
+    auto at = [&](std::string_view key) { return *store.valueAt(*pathFromKey(key)); };
     MatchSetPtr result = runQuery(store, "$..status");
-    EXPECT_EQ(keysOf(*result), (Paths{R"(["status"])", R"(["a","status"])", R"(["rows",0,"status"])"}));
-    EXPECT_EQ(result->ancestorKeys(), (KeySet{"[]", R"(["a"])", R"(["rows"])", R"(["rows",0])"}));
+    EXPECT_EQ(keysOf(store, *result), (Paths{R"(["status"])", R"(["a","status"])", R"(["rows",0,"status"])"}));
+    EXPECT_EQ(testing::ancestorKeysOf(store, *result), (std::set<std::string>{"[]", R"(["a"])", R"(["rows"])", R"(["rows",0])"}));
     for (std::string key : {"[]", R"(["a"])", R"(["rows"])", R"(["rows",0])"}) {
-        EXPECT_TRUE(result->isAncestorKey(key)) << key;
-        EXPECT_TRUE(result->isAncestor(*store.valueAt(*pathFromKey(key)))) << key;
+        EXPECT_TRUE(result->isAncestor(at(key))) << key;
+        EXPECT_FALSE(result->isMatch(at(key))) << key;
     }
-    for (std::string key : {R"(["status"])", R"(["rows",1])", R"(["rows",0)", "[", "", R"(["rows"],)"})
-        EXPECT_FALSE(result->isAncestorKey(key)) << key;
+    for (std::string key : {R"(["status"])", R"(["rows",1])", R"(["rows",0,"id"])", R"(["b"])"})
+        EXPECT_FALSE(result->isAncestor(at(key))) << key;
     EXPECT_EQ(result->ancestorCount(), 4u);
-    for (const Match& m : result->matches()) {
-        EXPECT_EQ(store.valueAt(m.path()), std::optional<NodeId>(m.node));
-        EXPECT_TRUE(result->isMatch(m.node));
-        EXPECT_TRUE(result->isMatchKey(m.key));
-        EXPECT_FALSE(result->isMatchKey(m.key.substr(0, m.key.size() - 1)));
+    for (NodeId m : result->matches()) {
+        EXPECT_EQ(store.valueAt(result->path(store, m)), std::optional<NodeId>(m));
+        EXPECT_TRUE(result->isMatch(m));
+        EXPECT_EQ(result->chain(m).front(), store.root());
+        EXPECT_EQ(result->chain(m).back(), m);
     }
+    // The chain and the parent of a value that is neither a match nor an ancestor are empty.
+    EXPECT_TRUE(result->chain(at(R"(["rows",1])")).empty());
+    EXPECT_FALSE(result->parent(at(R"(["rows",1])")));
+    EXPECT_FALSE(result->parent(store.root()));
+    EXPECT_EQ(result->parent(at(R"(["rows",0,"status"])")), std::optional<NodeId>(at(R"(["rows",0])")));
+    EXPECT_EQ(result->displayPath(store, at(R"(["rows",0])")), "rows[0]");
 
     // A match's own key is an ancestor only below another match; the root alone has none.
     MatchSetPtr nested = runQuery(store, "$..[?(@.x)]");
-    EXPECT_EQ(keysOf(*nested), Paths{R"(["a"])"});
+    EXPECT_EQ(keysOf(store, *nested), Paths{R"(["a"])"});
     MatchSetPtr both = runQuery(store, "$..*");
-    EXPECT_TRUE(both->isAncestorKey(R"(["rows",2,"tags"])"));
-    EXPECT_FALSE(both->isAncestorKey(R"(["rows",2,"tags",0])"));
+    EXPECT_TRUE(both->isAncestor(at(R"(["rows",2,"tags"])")));
+    EXPECT_TRUE(both->isMatch(at(R"(["rows",2,"tags"])")));
+    EXPECT_FALSE(both->isAncestor(at(R"(["rows",2,"tags",0])")));
     MatchSetPtr root = runQuery(store, "$");
-    EXPECT_EQ(keysOf(*root), Paths{"[]"});
+    EXPECT_EQ(keysOf(store, *root), Paths{"[]"});
     EXPECT_EQ(root->ancestorCount(), 0u);
-    EXPECT_FALSE(root->isAncestorKey("[]"));
+    EXPECT_FALSE(root->isAncestor(store.root()));
+    EXPECT_EQ(root->displayPath(store, store.root()), "$");
 }
 
 // A document whose every array holds `width` elements, `depth` levels deep, objects and
@@ -210,17 +219,15 @@ TEST(QueryRun, AgreesWithThePlainEvaluationWhateverThePauses)
                 QueryRun run(store, query);
                 std::size_t steps = 0;
                 std::uint64_t before = 0;
-                while (!run.step(budget)) {
+                while (!run.advance(budget)) {
                     ++steps;
                     // The item a step pauses at is counted by it and handled by the next one.
                     EXPECT_LE(run.workItems() - before, budget + 1);
                     before = run.workItems();
                 }
-                EXPECT_EQ(keysOf(*run.result()), expected.keys) << text << " budget " << budget;
+                EXPECT_EQ(keysOf(store, *run.result()), expected.keys) << text << " budget " << budget;
                 EXPECT_EQ(run.result()->overflow(), expected.overflow);
-                std::vector<NodeId> nodes;
-                for (const Match& m : run.result()->matches()) nodes.push_back(m.node);
-                EXPECT_EQ(nodes, expected.nodes);
+                EXPECT_EQ(run.result()->matches(), expected.nodes);
             }
         }
     }
@@ -232,15 +239,15 @@ TEST(QueryRun, PausesAtEveryMultipleOfTheInterval)
     for (int i = 0; i < 10000; ++i) doc += (i ? ",0" : "0");
     DocumentStore store = load(doc + "]");
     QueryRun run(store, parseQuery(std::string_view("$[*]")).value());
-    EXPECT_FALSE(run.step());
+    EXPECT_FALSE(run.advance());
     EXPECT_EQ(run.workItems(), 4000u); // the 4000th item was counted, and waits for the next step
-    EXPECT_FALSE(run.step());
+    EXPECT_FALSE(run.advance());
     EXPECT_EQ(run.workItems(), 8000u);
-    EXPECT_TRUE(run.step());
+    EXPECT_TRUE(run.advance());
     EXPECT_EQ(run.workItems(), 10001u);
     EXPECT_EQ(run.result()->size(), 10000u);
     EXPECT_FALSE(run.result()->overflow());
-    EXPECT_TRUE(run.step()); // stays finished
+    EXPECT_TRUE(run.advance()); // stays finished
 }
 
 TEST(QueryRun, StopsAtTheMatchCap)
@@ -252,7 +259,7 @@ TEST(QueryRun, StopsAtTheMatchCap)
         MatchSetPtr result = runQuery(store, "$.rows[*]");
         EXPECT_EQ(result->size(), 10000u);
         EXPECT_EQ(result->overflow(), n > 10000);
-        EXPECT_EQ(result->matches().back().key, "[\"rows\",9999]");
+        EXPECT_EQ(result->pathKey(store, result->matches().back()), "[\"rows\",9999]");
         // Paths met twice count once: every element is reached from `..` and from `[*]`.
         MatchSetPtr twice = runQuery(store, "$..*..*");
         EXPECT_EQ(twice->size(), 10000u);
@@ -267,16 +274,17 @@ TEST(QueryRun, DeepDocuments)
     DocumentStore store = load(doc);
     MatchSetPtr deep = runQuery(store, "$..x");
     ASSERT_EQ(deep->size(), 1u);
-    EXPECT_EQ(deep->matches()[0].path().size(), std::size_t(depth) + 1);
+    EXPECT_EQ(deep->path(store, deep->matches()[0]).size(), std::size_t(depth) + 1);
     EXPECT_EQ(deep->ancestorCount(), std::size_t(depth) + 1);
-    EXPECT_TRUE(deep->isAncestorKey("[]"));
-    EXPECT_TRUE(deep->isAncestorKey("[0,0,0]"));
+    EXPECT_TRUE(deep->isAncestor(store.root()));
+    EXPECT_TRUE(deep->isAncestor(*store.valueAt(*pathFromKey("[0,0,0]"))));
 
-    // Ten thousand matches, each deeper than the last: their keys, not a Path each, are kept.
+    // Ten thousand matches, each deeper than the last: a node and a link each are kept, no key.
     MatchSetPtr all = runQuery(store, "$..*");
     EXPECT_EQ(all->size(), 10000u);
     EXPECT_TRUE(all->overflow());
-    EXPECT_EQ(all->matches().back().key.size(), 2u * 10000 + 1);
+    EXPECT_EQ(all->ancestorCount(), 10000u);
+    EXPECT_EQ(all->pathKey(store, all->matches().back()).size(), 2u * 10000 + 1);
 }
 
 TEST(QueryRun, ManyDescentsAndHugeQueries)

@@ -55,7 +55,7 @@ TEST(TextSearch, KeysAndScalarTextsInPreOrder)
     for (const Case& c : cases) {
         DocumentStore store = load(c.document);
         MatchSetPtr result = runSearch(store, c.needle);
-        EXPECT_EQ(displayPaths(*result), c.matches) << c.needle << " in " << c.document;
+        EXPECT_EQ(displayPaths(store, *result), c.matches) << c.needle << " in " << c.document;
         EXPECT_FALSE(result->overflow());
     }
 }
@@ -172,7 +172,7 @@ TEST(TextSearch, AgreesWithThePlainSearchWhateverThePauses)
         reference::Result expected = reference::search(store, needle, 10'000'000);
         for (std::size_t budget : {std::size_t(1), std::size_t(5), kPauseInterval}) {
             MatchSetPtr result = runSearch(store, needle, budget);
-            EXPECT_EQ(keysOf(*result), expected.keys) << needle << " budget " << budget;
+            EXPECT_EQ(keysOf(store, *result), expected.keys) << needle << " budget " << budget;
         }
     }
 }
@@ -182,7 +182,7 @@ TEST(TextSearch, DeepDocument)
     DocumentStore store = load(std::string(100000, '[') + "\"needle\"" + std::string(100000, ']'));
     MatchSetPtr result = runSearch(store, "NEED");
     ASSERT_EQ(result->size(), 1u);
-    EXPECT_EQ(result->matches()[0].path().size(), 100000u);
+    EXPECT_EQ(result->path(store, result->matches()[0]).size(), 100000u);
     EXPECT_EQ(result->ancestorCount(), 100000u);
 }
 

@@ -45,11 +45,11 @@ TEST_F(ShellTest, ReportsFilterTheGridAndSteppingShowsTheMatch)
     // A match in the second chunk (closed): showing it opens the chunk, marks it and centres it.
     m_shell->reportFind(FindReport::filterSwitch(false));
     const int last = int(hits->size()) * 4 / 5;
-    ASSERT_GT(hits->matches()[std::size_t(last)].path()[1].index, 1000u);
+    const NodeId node = hits->matches()[std::size_t(last)];
+    ASSERT_GT(hits->path(*tab.store, node)[1].index, 1000u);
     m_shell->showMatch(last);
     EXPECT_EQ(tab.currentMatch, last);
-    EXPECT_EQ(tab.currentMatchPk, pathKey(hits->matches()[std::size_t(last)].path()));
-    const NodeId node = hits->matches()[std::size_t(last)].node;
+    EXPECT_EQ(tab.currentMatchPk, hits->pathKey(*tab.store, node));
     EXPECT_EQ(grid->marks().currentMatch, node);
     const std::optional<QRect> cell = grid->locateCell(node);
     ASSERT_TRUE(cell.has_value());

@@ -12,6 +12,7 @@
 #include "shell/empty_state_panel.h"
 #include "shell/error_panel.h"
 #include "shell/tab_strip.h"
+#include "views/floating_popup.h"
 #include "views/grid_view.h"
 #include "views/view_palette.h"
 
@@ -682,4 +683,23 @@ TEST_F(ShellTest, ResultsLandInTheirOwnTabAsSharedValues)
     EXPECT_EQ(gridA->tooltipOf(gridA->displayList().boxes()[std::size_t(
                   gridA->displayList().locate(test_keys::idOf(*a.store, R"(["other"])")))]),
               QStringLiteral("must be a number"));
+}
+
+TEST_F(ShellTest, PopupsCloseWhenTheTabChangesAndGoWithTheirTab)
+{
+    build();
+    open({write("a.json", "{\"a\": 1}"), write("b.json", "[1, 2]")});
+    ASSERT_EQ(m_shell->activeIndex(), 1);
+    QWidget* grid = gridOf(m_shell->tab(1));
+    QPointer<FloatingPopup> popup = new FloatingPopup(grid, QAccessible::PopupMenu, QStringLiteral("menu"));
+    popup->setFixedSize(120, 80);
+    popup->popupAt(grid->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(popup->isVisible());
+    m_shell->focusTab(0);
+    EXPECT_FALSE(popup->isVisible());
+    m_shell->focusTab(1);
+    popup->popupAt(grid->mapToGlobal(QPoint(10, 10)));
+    m_shell->closeTab(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
 }

@@ -4,6 +4,7 @@
 #include "core/read_document.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
+#include "find/find_results.h"
 #include "views/view_state_keys.h"
 
 #include <QLocale>
@@ -95,7 +96,7 @@ TEST(GridCache, everyInputOfTheRowOrderChangesTheNextRender)
          }, "{ } 1", ""},
         {"column filter", [](SortedTable& t) { t.tab.view.colFilters[t.store.root()]["id"] = {"n:0", "n:1"}; }, "{ } 3",
          " 1,498/1,500"},
-        {"search filter", [](SortedTable& t) { t.tab.view.filter = filterFromKeys(t.store, {"[700]"}, {"[]"}, false); },
+        {"search filter", [](SortedTable& t) { t.tab.view.filter = filterOf(matchSetFromKeys(t.store, {"[700]"}), false); },
          "{ } 701", ""},
     };
     for (const Case& c : cases) {

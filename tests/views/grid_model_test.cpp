@@ -126,13 +126,13 @@ TEST(GridModel, textSearchHidesChildrenOfAMatchedObjectButAQueryShowsThem)
     DocumentStore store = parse(R"({"x":{"p":1,"q":{"r":2}},"y":3})");
     Path x{PathSegment::ofKey("x")};
     ViewState search;
-    search.filter = filterFromKeys(store, {R"(["x"])"}, {"[]"}, false);
+    search.filter = test_keys::filterAt(store, {R"(["x"])"}, false);
     search.expanded.insert(idOf(store, R"(["x"])"));
     EXPECT_TRUE(filterChildren(search, store, at(store, R"(["x"])"), x).empty());
     EXPECT_EQ(filterChildren(search, store, store.root(), {}), (std::vector<std::uint32_t>{0}));
 
     ViewState query = search;
-    query.filter = filterFromKeys(store, {R"(["x"])"}, {"[]"}, true);
+    query.filter = test_keys::filterAt(store, {R"(["x"])"}, true);
     EXPECT_EQ(filterChildren(query, store, at(store, R"(["x"])"), x).size(), 2u);
     Path r{PathSegment::ofKey("x"), PathSegment::ofKey("q"), PathSegment::ofKey("r")};
     EXPECT_TRUE(visibleUnderFilter(query, store, r));
@@ -145,13 +145,13 @@ TEST(GridModel, filterRecordOnTablesAndWithoutMatches)
     DocumentStore store = parse(R"({"t":[{"a":1},{"a":2},{"a":3}]})");
     NodeId table = at(store, R"(["t"])");
     ViewState state;
-    state.filter = filterFromKeys(store, {R"(["t"])"}, {"[]"}, false);
+    state.filter = test_keys::filterAt(store, {R"(["t"])"}, false);
     EXPECT_EQ(visibleRowOrder(state, store, table, false).size(), 3u); // a matched table shows all rows
-    state.filter = filterFromKeys(store, {R"(["t",1,"a"])"}, {"[]", R"(["t"])", R"(["t",1])"}, false);
+    state.filter = test_keys::filterAt(store, {R"(["t",1,"a"])"}, false);
     EXPECT_EQ(visibleRowOrder(state, store, table, false), (RowOrder{1}));
     EXPECT_TRUE(isExpanded(state, table));
 
-    state.filter = filterFromKeys(store, {}, {}, false);
+    state.filter = test_keys::filterAt(store, {}, false);
     EXPECT_TRUE(filterChildren(state, store, store.root(), {}).empty());
     EXPECT_TRUE(visibleRowOrder(state, store, table, false).empty());
 }
@@ -284,7 +284,7 @@ TEST(GridModel, fullExpansionCountsClosedChunks)
 
     state.expandedChunks.insert(store.root(), 1000);
     EXPECT_EQ(fullExpansion(store, {}, state), 2u);
-    state.filter = filterFromKeys(store, {"[0]"}, {"[]"}, false); // only one visible row: no chunks
+    state.filter = test_keys::filterAt(store, {"[0]"}, false); // only one visible row: no chunks
     EXPECT_EQ(fullExpansion(store, {}, state), 0u);
 
     // Chunks count the rows shown: column filters hide some, a sort changes nothing, and a table

@@ -206,7 +206,7 @@ TEST(GridView, cornerCountsRowsPassingColumnFiltersOnly)
     EXPECT_EQ(corner->detail, QStringLiteral(" 60/100"));
     EXPECT_EQ(g.find(BoxKind::HeaderCell, "id")->detail, QStringLiteral("\u2207"));
     EXPECT_EQ(g.gutters().size(), 60);
-    g.tab.view.filter = filterFromKeys(g.store, {"[50]", "[60]"}, {"[]"}, false);
+    g.tab.view.filter = test_keys::filterAt(g.store, {"[50]", "[60]"}, false);
     g.view.render();
     EXPECT_EQ(g.first(BoxKind::Corner)->detail, QStringLiteral(" 60/100"));
     EXPECT_EQ(g.gutters(), (QStringList{"{ } 51", "{ } 61"}));
@@ -410,10 +410,9 @@ TEST(GridView, showMatchOpensTheChunkAndCentresTheRow)
 TEST(GridView, marksComeFromMatchesFilterAndDiagnostics)
 {
     Grid g(R"({"a":{"b":1,"c":2},"d":"x"})");
-    auto matches = std::make_shared<KeySet>(KeySet{R"(["a","b"])"});
-    g.tab.view.filter = filterFromKeys(g.store, *matches, {"[]", R"(["a"])"}, false);
     ViewMarks marks;
     marks.matches = matchSetFromKeys(g.store, {R"(["a","b"])"});
+    g.tab.view.filter = filterOf(marks.matches, false);
     marks.problems = test_keys::problemsAt(g.store, {{R"(["a","b"])", "must be a string"}, {R"(["a","b"])", "must be > 1"}},
                                            {"[]", R"(["a"])"});
     g.view.setMarks(marks);
@@ -433,13 +432,13 @@ TEST(GridView, marksComeFromMatchesFilterAndDiagnostics)
 TEST(GridView, noMatchesShowAnEmptyRootBlockOrAHeaderOnlyTable)
 {
     Grid obj(R"({"a":1})");
-    obj.tab.view.filter = filterFromKeys(obj.store, {}, {}, false);
+    obj.tab.view.filter = test_keys::filterAt(obj.store, {}, false);
     obj.view.render();
     EXPECT_NE(obj.first(BoxKind::Block, "[]"), nullptr);
     EXPECT_TRUE(obj.boxes(BoxKind::KeyCell).empty());
 
     Grid table(rowsJson(3));
-    table.tab.view.filter = filterFromKeys(table.store, {}, {}, false);
+    table.tab.view.filter = test_keys::filterAt(table.store, {}, false);
     table.tab.view.expanded.insert(table.id("[]")); // a filter without matches has no ancestors
     table.view.render();
     EXPECT_EQ(table.boxes(BoxKind::HeaderCell).size(), 2u);

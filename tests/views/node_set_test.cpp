@@ -1,6 +1,7 @@
 // Tests of the sets View state keeps by NodeId, and of the filter record resolved from path keys.
 #include "core/read_document.h"
 #include "tests/view_state_keys.h"
+#include "find/find_results.h"
 #include "views/node_set.h"
 #include "views/view_state_keys.h"
 
@@ -114,15 +115,18 @@ TEST(ChunkSet, chunksOfOneContainerAndOfOthersStayApart)
     EXPECT_TRUE(chunks.empty());
 }
 
-TEST(FilterRecord, resolvedFromPathKeysAnswersByValue)
+TEST(FilterRecord, aMatchSetFromPathKeysAnswersByValue)
 {
     ReadResult read = readDocument("f.json", std::string_view(R"({"a":{"b":[1,{"c":2}]},"d":3})"));
     ASSERT_TRUE(read.store);
     const DocumentStore& store = *read.store;
     using test_keys::idOf;
-    std::shared_ptr<const FilterRecord> f
-        = filterFromKeys(store, {R"(["a","b",1,"c"])", R"(["d"])", R"(["gone"])", "not a key"},
-                         {"[]", R"(["a"])", R"(["a","b"])", R"(["a","b",1])"}, true);
+    // Keys that name no value, and a value named twice, are left out; the order is kept.
+    MatchSetPtr matches = matchSetFromKeys(
+        store, {R"(["d"])", R"(["a","b",1,"c"])", R"(["gone"])", "not a key", R"(["a","b",1,"c"])", R"(["d",0])"});
+    EXPECT_EQ(matches->matches(), (std::vector<NodeId>{idOf(store, R"(["d"])"), idOf(store, R"(["a","b",1,"c"])")}));
+    EXPECT_EQ(matches->ancestorCount(), 4u);
+    std::shared_ptr<const FilterRecord> f = filterOf(matches, true);
     struct Case { const char* key; bool match; bool ancestor; };
     const Case cases[] = {
         {"[]", false, true},
