@@ -2,6 +2,7 @@
 
 #include "app/pending_view.h"
 #include "edit/shell_editing.h"
+#include "find/bars/query_bar.h"
 #include "find/bars/search_bar.h"
 #include "shell/application_shell.h"
 #include "views/grid_model.h"
@@ -59,6 +60,7 @@ void installFeatures(ApplicationShell& shell)
 {
     new ShellEditing(shell, &shell);
     new SearchBar(shell, &shell);
+    new QueryBar(shell, &shell);
 }
 
 void installApplication(ApplicationShell& shell)

@@ -399,7 +399,7 @@ void ApplicationShell::markTab(DocumentTab& tab)
     marks.problems = tab.validation;
     const MatchSetPtr& stepped = tab.stepped();
     if (stepped && tab.currentMatch >= 0 && std::size_t(tab.currentMatch) < stepped->size())
-        marks.currentMatch = stepped->matches()[std::size_t(tab.currentMatch)].node;
+        marks.currentMatch = stepped->matches()[std::size_t(tab.currentMatch)];
     if (tab.validation && tab.currentDiagnostic >= 0
         && std::size_t(tab.currentDiagnostic) < tab.validation->diagnostics().size())
         marks.currentProblem = tab.validation->diagnostics()[std::size_t(tab.currentDiagnostic)].node;

@@ -67,7 +67,7 @@ QueryBar::QueryBar(ShellServices& shell, QObject* parent)
     , m_next(barButton(QStringLiteral("\u2193"), QStringLiteral("Next match"), QStringLiteral("queryNext")))
     , m_help(barButton(QStringLiteral("?"), QStringLiteral("Query syntax help"), QStringLiteral("queryHelp")))
     , m_close(barButton(QStringLiteral("\u2715"), QStringLiteral("Close (Esc)"), QStringLiteral("queryClose")))
-    , m_run(new BarRun(this))
+    , m_run(new SliceDriver(this))
 {
     m_widget->setObjectName(QStringLiteral("queryBar"));
     m_widget->setAccessibleName(QStringLiteral("Query"));
@@ -303,11 +303,14 @@ void QueryBar::run(const QString& text)
         return;
     setCount(kSearching, false);
     const TabId id = tab->id;
-    m_run->start(std::make_unique<QueryRun>(*tab->store, parsed.value()), tab->page, [this, id](MatchSetPtr result) {
-        if (DocumentTab* t = m_shell.tabById(id))
-            t->queryBar.error = false;
-        m_shell.deliverFind(id, FindReport::query(std::move(result)));
-    });
+    m_run->start<QueryRun>(
+        std::make_unique<QueryRun>(*tab->store, parsed.value()), kSlice,
+        [this, id](QueryRun& done) {
+            if (DocumentTab* t = m_shell.tabById(id))
+                t->queryBar.error = false;
+            m_shell.deliverFind(id, FindReport::query(done.result()));
+        },
+        {}, tab->page);
 }
 
 void QueryBar::step(int delta)
@@ -397,8 +400,7 @@ void QueryBar::cancelRuns()
 
 void QueryBar::leavingTab(TabState& left)
 {
-    left.queryBar.query = m_input->text();
-    left.queryBar.mode = mode();
+    // The text and the mode are in the record already, written as they changed.
     left.queryBar.interrupted = m_interrupted;
     m_interrupted = false;
 }

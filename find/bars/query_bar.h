@@ -6,7 +6,8 @@
 // Its state lives in the active tab's record (queryBar).
 
 #include "find/bars/bar_parts.h"
-#include "find/bars/bar_run.h"
+#include "find/bars/query_help_popover.h"
+#include "views/slice_driver.h"
 #include "shell/document_tab.h"
 #include "shell/shell_feature.h"
 
@@ -20,13 +21,13 @@ class QButtonGroup;
 
 namespace zendrel {
 
-class QueryHelpPopover;
 class ResizeGrip;
 class ShellServices;
 
 class QueryBar : public QObject, public ShellFeature {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kSlice{15};
     static constexpr int kMaxDefaultWidth = 640;
     static constexpr int kMinWidth = 240;
     static constexpr int kMaxWidth = 900;
@@ -73,7 +74,7 @@ public:
     QToolButton* helpButton() const { return m_help; }
     QToolButton* closeButton() const { return m_close; }
     // The help popover while it is open, else null.
-    QueryHelpPopover* helpPopover() const { return m_popover; }
+    QueryHelpPopover* helpPopover() const { return m_popover && m_popover->isVisible() ? m_popover.data() : nullptr; }
 
     QWidget* bar(ShellBar which) override;
     void barOpened(ShellBar which) override;
@@ -115,7 +116,7 @@ private:
     QToolButton* m_close;
     QPointer<QueryHelpPopover> m_popover;
     BarEnabling m_enabling;
-    BarRun* m_run;
+    SliceDriver* m_run;
     AskHandler m_askHandler;
     std::function<void()> m_previewHandler;
     std::function<void()> m_closeHandler;

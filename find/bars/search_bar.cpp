@@ -25,7 +25,7 @@ SearchBar::SearchBar(ShellServices& shell, QObject* parent)
     , m_next(barButton(QStringLiteral("\u2193"), QStringLiteral("Next match"), QStringLiteral("searchNext")))
     , m_filter(new QCheckBox(QStringLiteral("Filter")))
     , m_close(barButton(QStringLiteral("\u2715"), QStringLiteral("Close (Esc)"), QStringLiteral("searchClose")))
-    , m_run(new BarRun(this))
+    , m_run(new SliceDriver(this))
 {
     m_widget->setObjectName(QStringLiteral("searchBar"));
     m_widget->setAccessibleName(QStringLiteral("Search"));
@@ -113,9 +113,9 @@ void SearchBar::run(const QString& text)
     const TabId id = tab->id;
     auto search = std::make_unique<SearchRun>(
         *tab->store, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
-    m_run->start(std::move(search), tab->page, [this, id](MatchSetPtr result) {
-        m_shell.deliverFind(id, FindReport::search(std::move(result)));
-    });
+    m_run->start<SearchRun>(
+        std::move(search), kSlice,
+        [this, id](SearchRun& done) { m_shell.deliverFind(id, FindReport::search(done.result())); }, {}, tab->page);
 }
 
 void SearchBar::step(int delta)
@@ -167,10 +167,8 @@ void SearchBar::cancelRuns()
 
 void SearchBar::leavingTab(TabState& left)
 {
-    // The bar writes its state into the record as it changes; what it adds on leaving is
-    // whether a run has to be made again on return.
-    left.searchBar.query = m_input->text();
-    left.searchBar.filter = m_filter->isChecked();
+    // The bar writes its text and filter box into the record as they change; what it adds on
+    // leaving is whether a run has to be made again on return.
     left.searchBar.interrupted = m_interrupted;
     m_interrupted = false;
 }

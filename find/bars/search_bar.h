@@ -5,7 +5,7 @@
 // tab's record (searchBar), so leaving a tab keeps it there and entering one brings it back.
 
 #include "find/bars/bar_parts.h"
-#include "find/bars/bar_run.h"
+#include "views/slice_driver.h"
 #include "shell/shell_feature.h"
 
 #include <QCheckBox>
@@ -22,6 +22,7 @@ struct SearchBarState;
 class SearchBar : public QObject, public ShellFeature {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kSlice{15};
     static constexpr int kTypingDelayMs = 150;
     static constexpr int kDefaultWidth = 220;
     static constexpr int kMinWidth = 140;
@@ -72,7 +73,7 @@ private:
     QCheckBox* m_filter;
     QToolButton* m_close;
     BarEnabling m_enabling;
-    BarRun* m_run;
+    SliceDriver* m_run;
     QTimer m_typing;
     bool m_restoring = false;   // the widgets take the state: nothing runs or reports
     bool m_interrupted = false; // leaving the tab cancelled a run or the typing delay

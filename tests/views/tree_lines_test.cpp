@@ -37,20 +37,21 @@ TEST(TreeLines, ANewStateShowsTheRootAloneAndExpandingOpensOneContainerAtATime)
 
     state.expanded.insert(store.root());
     lines.build(store, state);
-    // Members in key order, labelled by their keys verbatim; collapsed containers stay one line.
-    EXPECT_EQ(described(store, lines), (std::vector<std::string>{"0 $", "1 first name", "1 o", "1 tags"}));
+    // Members in key order (here the order of the text), labelled by their keys verbatim;
+    // collapsed containers stay one line.
+    EXPECT_EQ(described(store, lines), (std::vector<std::string>{"0 $", "1 first name", "1 tags", "1 o"}));
 
     state.expanded.insert(test_keys::idOf(store, R"(["o","k"])")); // below a collapsed container
     state.expanded.insert(test_keys::idOf(store, R"(["tags"])"));
     lines.build(store, state);
-    EXPECT_EQ(described(store, lines), (std::vector<std::string>{"0 $", "1 first name", "1 o", "1 tags", "2 0", "2 1"}));
+    EXPECT_EQ(described(store, lines), (std::vector<std::string>{"0 $", "1 first name", "1 tags", "2 0", "2 1", "1 o"}));
     // Opening o shows k as it was left: expanded.
     state.expanded.insert(test_keys::idOf(store, R"(["o"])"));
     lines.build(store, state);
     EXPECT_EQ(described(store, lines),
-              (std::vector<std::string>{"0 $", "1 first name", "1 o", "2 k", "3 deep", "1 tags", "2 0", "2 1"}));
-    EXPECT_TRUE(TreeLines::isOpen(store, state, lines[3]));
-    EXPECT_FALSE(TreeLines::toggles(store, lines[4])) << "a scalar has no twist";
+              (std::vector<std::string>{"0 $", "1 first name", "1 tags", "2 0", "2 1", "1 o", "2 k", "3 deep"}));
+    EXPECT_TRUE(TreeLines::isOpen(store, state, lines[6]));
+    EXPECT_FALSE(TreeLines::toggles(store, lines[7])) << "a scalar has no twist";
 }
 
 TEST(TreeLines, AContainerOfMoreThanAThousandChildrenShowsChunkLines)

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -23,7 +25,10 @@ class TreeViewTest : public ::testing::Test {
 protected:
     void show(const std::string& json, const QString& fileName = QStringLiteral("doc.json"))
     {
+        view.reset();
         store = parseJson(json);
+        state = ViewState{}; // a new document starts with nothing open
+        status = ViewStatus{};
         view = std::make_unique<TreeView>();
         view->resize(600, 400);
         view->setFileName(fileName);
@@ -173,7 +178,7 @@ TEST_F(TreeViewTest, TextsTakeTheirThemeColours)
 {
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        show(R"({"s": "WWWWWWWW", "n": 88888888, "t": true})");
+        show(R"({"MMMM": "WWWWWWWW", "n": 88888888, "t": true})");
         view->setDark(dark);
         view->clickAt(lineCentre(0));
         QApplication::processEvents();
@@ -183,16 +188,18 @@ TEST_F(TreeViewTest, TextsTakeTheirThemeColours)
             const QRect r = boxOf(line).rect;
             for (int x = r.left(); x < std::min(r.right(), image.width()); ++x)
                 for (int y = r.top(); y <= r.bottom(); ++y)
-                    if (image.pixelColor(x, y) == colour)
+                    if (const QColor c = image.pixelColor(x, y); // glyph edges are blended
+                        std::max({std::abs(c.red() - colour.red()), std::abs(c.green() - colour.green()),
+                                  std::abs(c.blue() - colour.blue())}) <= 12)
                         return true;
             return false;
         };
-        // Members in key order: n, s, t.
-        EXPECT_TRUE(holds(1, colours.number));
-        EXPECT_TRUE(holds(2, colours.string));
+        // Members in key order: MMMM, n, t.
+        EXPECT_TRUE(holds(1, colours.string));
+        EXPECT_TRUE(holds(2, colours.number));
         EXPECT_TRUE(holds(3, colours.literal));
         EXPECT_TRUE(holds(1, colours.label));
-        EXPECT_FALSE(holds(1, colours.string));
+        EXPECT_FALSE(holds(2, colours.string));
     }
 }
 
