@@ -9,7 +9,8 @@
 // as long with the same timer. Goal: under 50 ms while a search runs.
 //
 //   bars_bench tree [VALUES]
-// A generated document of about VALUES values (200,000 by default) in containers of at most
+// A generated document of about VALUES values (199,200 by default: just under the count above
+// which Expand all asks first, so the expansion is timed alone) in containers of at most
 // 1000 children, fully expanded in the tree and in the grid: the render after Expand all, and
 // the time per page scrolled and painted, going through the whole document. The grid's figures
 // are the yardstick.
@@ -263,7 +264,7 @@ int main(int argc, char** argv)
         return searchBench(args[2], texts);
     }
     if (args.size() >= 2 && args[1] == "tree")
-        return treeBench(args.size() >= 3 ? args[2].toULongLong() : 200000);
+        return treeBench(args.size() >= 3 ? args[2].toULongLong() : 199000);
     std::fprintf(stderr, "usage: bars_bench search FILE [TEXT ...] | bars_bench tree [VALUES]\n");
     return 64;
 }
