@@ -3,6 +3,7 @@
 #include "core/text_forms.h"
 #include "core/wtf8.h"
 #include "views/grid_builder.h" // toQString
+#include "views/accessible_box.h"
 #include "views/grid_model.h"
 #include "views/qt_text_locale.h"
 
@@ -252,6 +253,33 @@ std::optional<NodeId> TreeView::markedValue(const DisplayBox& box, std::uint16_t
         return std::nullopt;
     takes = MarkInvalid | MarkInvalidAncestor;
     return displayList().nodeOf(box);
+}
+
+void TreeView::describeBox(std::size_t index, AccessibleBox& out) const
+{
+    if (index >= m_rows.size() || !m_store || !m_state)
+        return;
+    const TreeLine& line = m_lines[m_rows[index].line];
+    out.role = QAccessible::TreeItem;
+    out.level = int(line.depth) + 1;
+    if (TreeLines::toggles(*m_store, line)) {
+        const bool open = TreeLines::isOpen(*m_store, *m_state, line);
+        out.state.expandable = true;
+        out.state.expanded = open;
+        out.state.collapsed = !open;
+        out.pressable = true;
+    }
+}
+
+bool TreeView::pressBox(std::size_t index)
+{
+    if (index >= m_rows.size())
+        return false;
+    const std::size_t line = m_rows[index].line;
+    if (!TreeLines::toggles(*m_store, m_lines[line]))
+        return false;
+    clickAt(QPoint(kLeftMargin, int(line) * m_rowHeight + m_rowHeight / 2));
+    return true;
 }
 
 int TreeView::lineAt(const QPoint& pos) const

@@ -78,6 +78,11 @@ protected:
     std::optional<NodeId> markedValue(const DisplayBox& box, std::uint16_t& takes) const override;
     bool layoutFollowsWidth() const override { return false; }
     void mousePressEvent(QMouseEvent* event) override;
+    // Each line a tree item with its level, its text and, for a container or chunk, whether it
+    // is open; pressing one toggles it as a click does.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Tree; }
+    void describeBox(std::size_t index, AccessibleBox& out) const override;
+    bool pressBox(std::size_t index) override;
 
 private:
     // What a built line draws, beside its box (one box per line, in the same order).

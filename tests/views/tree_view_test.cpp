@@ -6,6 +6,8 @@
 #include "views/tree_view.h"
 #include "views/view_palette.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
@@ -238,6 +240,30 @@ TEST_F(TreeViewTest, OnlyTheLinesNearTheViewportAreBuilt)
     const std::size_t last = view->lines().size() - 1;
     EXPECT_EQ(lineText(last), QStringLiteral("11: 12"));
     EXPECT_LT(view->displayList().boxes().size(), 200u);
+}
+
+TEST_F(TreeViewTest, LinesAreTreeItemsWithTheirLevelTextAndStateThatAPressToggles)
+{
+    show(R"({"a": {"b": 1}, "n": null})");
+    view->clickAt(lineCentre(0));
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    ASSERT_EQ(tree->childCount(), 1);
+    QAccessibleInterface* root = tree->child(0);
+    EXPECT_EQ(root->role(), QAccessible::TreeItem);
+    EXPECT_TRUE(root->state().expanded);
+    ASSERT_EQ(root->childCount(), 2);
+    QAccessibleInterface* a = root->child(0);
+    EXPECT_EQ(a->text(QAccessible::Name), lineText(1));
+    EXPECT_TRUE(a->state().expandable);
+    EXPECT_TRUE(a->state().collapsed);
+    EXPECT_FALSE(root->child(1)->state().expandable) << "a scalar";
+    ASSERT_NE(a->actionInterface(), nullptr);
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents(); // the press comes on the next turn
+    EXPECT_EQ(view->lines().size(), 4u);
+    EXPECT_EQ(lineText(2), "b: 1");
 }
 
 } // namespace
