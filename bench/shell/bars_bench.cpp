@@ -139,6 +139,15 @@ int searchBench(const QString& path, std::vector<QString> texts)
                 w.shell->activeTab()->store->valueCount());
     DocumentTab& tab = *w.shell->activeTab();
     auto* grid = qobject_cast<GridView*>(tab.view(ViewMode::Grid)->widget());
+    // What a reported result costs the window whatever the search: one render of the grid.
+    double longestRender = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        grid->render();
+        grid->viewport()->repaint();
+        longestRender = std::max(longestRender, msSince(start));
+    }
+    std::printf("grid render and paint: %.1f ms at most\n", longestRender);
     PaintClock paints;
     grid->viewport()->installEventFilter(&paints);
     QTimer repaint;
