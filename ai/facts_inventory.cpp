@@ -2,7 +2,7 @@
 
 #include "ai/document_skeleton.h"
 #include "ai/field_paths.h"
-#include "views/row_sort.h"
+#include "tables/row_sort.h"
 
 #include <algorithm>
 
@@ -30,9 +30,9 @@ std::uint8_t bitOf(ValueKind kind)
 
 // Depth first in document order with an explicit stack of containers: visiting the next child
 // of the top container is the pop of the stack the inventory is defined by.
-class FactsRun::Walk {
+class FactsWalk {
 public:
-    Walk(const DocumentStore& store, NodeId root)
+    FactsWalk(const DocumentStore& store, NodeId root)
         : m_store(store), m_root(root), m_paths(kFactsMaxPaths, kFactsPathBytes)
     {
     }
@@ -134,7 +134,7 @@ private:
     bool m_complete = true;
 };
 
-FactsInventory FactsRun::Walk::result() const
+FactsInventory FactsWalk::result() const
 {
     FactsInventory out;
     out.rootKind = m_store.kind(m_root);
@@ -166,18 +166,31 @@ FactsInventory FactsRun::Walk::result() const
     return out;
 }
 
-FactsRun::FactsRun(const DocumentStore& store, NodeId root) : m_store(store), m_root(root), m_walk(std::make_unique<Walk>(store, root)) {}
+FactsRun::FactsRun(StableDocument document)
+    : m_document(std::move(document)), m_walk(std::make_unique<FactsWalk>(*m_document, m_document->root())),
+      m_total(std::min<std::uint64_t>(m_document->valueCount(), kFactsMaxValues))
+{
+}
 
 FactsRun::~FactsRun() = default;
 
 bool FactsRun::advance()
 {
-    return m_walk->advance();
+    if (m_result)
+        return true;
+    if (!m_walk->advance())
+        return false;
+    // Finished: keep the inventory and let the document go, so edits stop being kept aside.
+    m_result = m_walk->result();
+    m_visited = m_walk->visited();
+    m_walk.reset();
+    m_document = {};
+    return true;
 }
 
 bool FactsRun::step(RunClock::time_point deadline)
 {
-    while (!m_walk->advance()) {
+    while (!advance()) {
         if (RunClock::now() >= deadline)
             return false;
     }
@@ -186,32 +199,26 @@ bool FactsRun::step(RunClock::time_point deadline)
 
 RunProgress FactsRun::progress() const
 {
-    // A walk from the root visits every value up to the limit; one below it cannot tell.
-    const bool whole = m_store.valueCount() > 0 && m_root == m_store.root();
-    return {m_walk->visited(), whole ? std::min<std::uint64_t>(m_store.valueCount(), kFactsMaxValues) : 0};
+    // The walk starts at the root, so it visits every value up to the limit.
+    return {visitedValues(), m_total};
 }
 
 bool FactsRun::finished() const
 {
-    return m_walk->finished();
+    return m_result.has_value();
 }
 
 std::size_t FactsRun::visitedValues() const
 {
-    return m_walk->visited();
-}
-
-FactsInventory FactsRun::result() const
-{
-    return m_walk->result();
+    return m_walk ? m_walk->visited() : m_visited;
 }
 
 FactsInventory factsOf(const DocumentStore& store, NodeId root)
 {
-    FactsRun run(store, root);
-    while (!run.advance()) {
+    FactsWalk walk(store, root);
+    while (!walk.advance()) {
     }
-    return run.result();
+    return walk.result();
 }
 
 namespace {

@@ -2,10 +2,12 @@
 // The facts inventory of a document, computed locally over every value up to a limit: root
 // kind, top-level keys, arrays and their sizes, distinct field paths, depth and numeric fields,
 // and its text. The walk is resumable: it runs in short slices between which the window stays
-// responsive, and is dropped by destroying it.
+// responsive, over a stable document that edits made between slices do not change, and is
+// dropped by destroying it.
 
 #include "core/document_store.h"
 #include "core/resumable_run.h"
+#include "core/stable_document.h"
 #include "core/value_kind.h"
 
 #include <array>
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +49,12 @@ struct FactsInventory {
     bool complete = true;
 };
 
+class FactsWalk;
+
 class FactsRun : public ResumableRun {
 public:
-    // Starts the walk at `root`; `store` must outlive the run (drop the run with its tab).
-    FactsRun(const DocumentStore& store, NodeId root);
+    // Starts the walk at the document's root. The run holds the document until it has finished.
+    explicit FactsRun(StableDocument document);
     ~FactsRun() override;
     FactsRun(const FactsRun&) = delete;
     FactsRun& operator=(const FactsRun&) = delete;
@@ -66,13 +71,14 @@ public:
     std::size_t visitedValues() const;
 
     // The inventory; call once finished.
-    FactsInventory result() const;
+    const FactsInventory& result() const { return *m_result; }
 
 private:
-    class Walk;
-    const DocumentStore& m_store;
-    NodeId m_root;
-    std::unique_ptr<Walk> m_walk;
+    StableDocument m_document;
+    std::unique_ptr<FactsWalk> m_walk;
+    std::optional<FactsInventory> m_result;
+    std::size_t m_visited = 0;
+    std::uint64_t m_total = 0;
 };
 
 // Runs the whole walk at once.

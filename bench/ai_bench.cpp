@@ -78,7 +78,7 @@ int main(int argc, char** argv)
 
         t = Clock::now();
         double factsCpu = bench::cpuMs();
-        ai::FactsRun run(store, store.root());
+        ai::FactsRun run{StableDocument(store)};
         std::size_t slices = 0;
         double longest = 0;
         bool done = false;

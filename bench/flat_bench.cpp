@@ -7,9 +7,9 @@
 // file size), the time to order the rows by the first text column and by the first number
 // column, and with OUT_FOLDER the time to stream the first 1,000,000 rows as CSV.
 
-#include "analysis/table_text.h"
-#include "views/flat_model.h"
-#include "views/row_sort.h"
+#include "analysis/export/table_text.h"
+#include "tables/flat_model.h"
+#include "tables/row_sort.h"
 
 #include "bench_clock.h"
 #include "bench_phase.h"

@@ -8,7 +8,7 @@
 // CSV and XLSX, then builds CSV and XLSX in memory as the window will. Prints time, output size
 // and rate, and the memory each phase added.
 
-#include "analysis/table_text.h"
+#include "analysis/export/table_text.h"
 #include "core/text_forms.h"
 #include "views/grid_model.h"
 #include "views/grid_table_source.h"

@@ -6,10 +6,11 @@
 // opening), the same for a schema every record fails (the run stops at the cap), and how long a
 // cancelled run takes to return.
 
-#include "analysis/validation_run.h"
+#include "analysis/validation/validation_run.h"
 
 #include "bench_clock.h"
 #include "bench_phase.h"
+#include "records_schema.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,51 +25,6 @@ using zendrel::bench::cpuMs;
 using zendrel::bench::msSince;
 
 namespace {
-
-// The records of bench/generate_documents: types, required members, formats, patterns and $ref.
-const char* const kRecordsSchema = R"({
-  "$schema": "https://json-schema.org/draft/2020-12/schema",
-  "type": "object",
-  "required": ["exported", "source", "records", "count"],
-  "properties": {
-    "exported": {"type": "string", "format": "date"},
-    "source": {"type": "string", "minLength": 1},
-    "count": {"type": "integer", "minimum": 0},
-    "records": {"type": "array", "items": {"$ref": "#/$defs/record"}}
-  },
-  "$defs": {
-    "record": {
-      "type": "object",
-      "required": ["id", "sku", "price", "quantity", "active", "customer", "tags", "scores"],
-      "additionalProperties": false,
-      "properties": {
-        "id": {"type": "integer", "minimum": 0},
-        "sku": {"type": "string", "pattern": "^SKU-[0-9]{6}$"},
-        "price": {"type": "number", "minimum": 0, "multipleOf": 0.01},
-        "quantity": {"type": "integer", "minimum": 0, "maximum": 1000},
-        "active": {"type": "boolean"},
-        "discount": {"type": ["number", "null"], "minimum": 0, "maximum": 1},
-        "customer": {"$ref": "#/$defs/customer"},
-        "tags": {"type": "array", "maxItems": 10, "items": {"type": "string", "minLength": 1}},
-        "scores": {"type": "array", "minItems": 3, "maxItems": 3, "items": {"type": "integer"}},
-        "note": {"type": "string", "maxLength": 500}
-      }
-    },
-    "customer": {
-      "type": "object",
-      "required": ["name", "age", "address"],
-      "properties": {
-        "name": {"type": "string", "minLength": 1},
-        "age": {"type": "integer", "minimum": 0, "maximum": 150},
-        "address": {
-          "type": "object",
-          "required": ["city", "zip"],
-          "properties": {"city": {"type": "string"}, "zip": {"type": "string", "pattern": "^[0-9]{5}$"}}
-        }
-      }
-    }
-  }
-})";
 
 // Every record fails: no sku matches.
 const char* const kFailingSchema = R"({"properties": {"records": {"items": {"properties": {"sku": {"format": "email"}}}}}})";
@@ -85,7 +41,7 @@ Timed validate(const std::shared_ptr<const zendrel::ValidationSchema>& schema, c
     zendrel::bench::PhaseMemory memory;
     auto t = Clock::now();
     double c = cpuMs();
-    zendrel::ValidationRun run(1, schema, store);
+    zendrel::ValidationRun run(1, schema, zendrel::StableDocument(store));
     auto state = run.start();
     Timed timed;
     timed.ms = msSince(t);
@@ -103,7 +59,7 @@ double cancelLatency(const std::shared_ptr<const zendrel::ValidationSchema>& sch
 {
     double worst = 0;
     for (int i = 0; i < 5; ++i) {
-        zendrel::ValidationRun run(1, schema, store);
+        zendrel::ValidationRun run(1, schema, zendrel::StableDocument(store));
         Clock::time_point cancelledAt;
         std::thread worker([&] { run.start(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(300 + 170 * i));
@@ -121,7 +77,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2 && argc != 3) { std::fprintf(stderr, "usage: validate_bench FILE.json [SCHEMA.json]\n"); return 64; }
     std::string in = std::filesystem::absolute(argv[1]).string();
-    std::string schemaText = kRecordsSchema;
+    std::string schemaText = zendrel::bench::kRecordsSchema;
     if (argc == 3) {
         std::ifstream file(argv[2], std::ios::binary);
         std::ostringstream s;

@@ -3,7 +3,7 @@
 // blocks, a reader that closed the pipe ends the output quietly, and every error is one line
 // "zendrel-cli: {message}" on standard error.
 
-#include "analysis/output_sink.h"
+#include "analysis/export/output_sink.h"
 #include "core/text_forms.h"
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 #include "cli/cli_output.h"
 #include "cli/table_output.h"
 
-#include "views/flat_model.h"
-#include "views/text_locale.h"
+#include "tables/flat_model.h"
+#include "tables/text_locale.h"
 
 namespace zendrel::cli {
 

@@ -4,7 +4,7 @@
 #include "cli/cli_input.h"
 #include "cli/cli_output.h"
 
-#include "analysis/type_rendering.h"
+#include "analysis/inference/type_rendering.h"
 
 #include <string>
 

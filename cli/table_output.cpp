@@ -4,7 +4,7 @@
 #include "cli/cli_output.h"
 #include "cli/file_argument.h"
 
-#include "analysis/xlsx_writer.h"
+#include "analysis/export/xlsx_writer.h"
 #include "host/file_platform.h"
 
 #include <cerrno>

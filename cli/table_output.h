@@ -2,7 +2,7 @@
 // What the table and flat verbs share: the --format and --output options, and writing a table
 // format to standard output or streaming it to a file.
 
-#include "analysis/table_text.h"
+#include "analysis/export/table_text.h"
 #include "cli/cli_options.h"
 #include "core/result.h"
 

@@ -4,7 +4,7 @@
 #include "cli/cli_input.h"
 #include "cli/cli_output.h"
 
-#include "analysis/validation_run.h"
+#include "analysis/validation/validation_run.h"
 #include "core/path.h"
 
 #include <string>
@@ -74,7 +74,7 @@ int runValidateCommand(const Arguments& arguments)
 
     BlockWriter& out = standardOutput();
     for (const std::string& warning : schema.value()->warnings()) out.line("warning: " + warning);
-    ValidationRun run(1, schema.value(), document.value());
+    ValidationRun run(1, schema.value(), StableDocument(document.value()));
     if (run.start() != ValidationRun::State::Succeeded) {
         out.flush(); // the warnings before the failure, as they happened
         return reportError(kExitReadFailure, run.failure());

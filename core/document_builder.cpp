@@ -140,7 +140,7 @@ DocumentBuilder::DocumentBuilder(Text source)
     // arrays in place for most documents without claiming 16 times the text up front, which a
     // limit on address space or strict overcommit would refuse; denser ones grow by moving.
     const std::size_t mostValues = size / 2 + 2;
-    m_store.m_nodes.reserve(size / 12 + 1024, mostValues);
+    m_store.m_values->nodes.reserve(size / 12 + 1024, mostValues);
     m_scratch.reserve(size / 32 + 1024, mostValues);
     m_store.m_text = source;
     m_store.m_valueSource = std::move(source);
@@ -152,8 +152,8 @@ KeyId DocumentBuilder::internKey(std::string_view key)
     std::size_t position = m_scratch.size() - frame.scratchStart;
     std::size_t slot = ((m_stack.size() & 15) << 6 | (position & 63)) & (kKeyGuesses - 1);
     KeyId guess = m_keyGuess[slot];
-    if (guess != kNoKey && m_store.m_keys.text(guess) == key) return guess;
-    KeyId id = m_store.m_keys.intern(key);
+    if (guess != kNoKey && m_store.m_values->keys.text(guess) == key) return guess;
+    KeyId id = m_store.m_values->keys.intern(key);
     m_keyGuess[slot] = id;
     return id;
 }
@@ -188,7 +188,7 @@ const char* DocumentBuilder::readString(const char* p, const char* end, bool isK
         m_pendingKey = internKey(m_decoded);
         return close + 1;
     }
-    std::string& arena = m_store.m_arena;
+    std::string& arena = m_store.m_values->arena;
     std::size_t offset = arena.size();
     const char* close = decodeString(start, p, end, arena);
     if (!close) return nullptr;
@@ -249,7 +249,7 @@ const char* DocumentBuilder::readNumber(const char* p, const char* end)
 
 void DocumentBuilder::orderMembers(Node* first, std::size_t& count)
 {
-    KeyTable& keys = m_store.m_keys;
+    KeyTable& keys = m_store.m_values->keys;
     if (m_seenStamp.size() < keys.size()) {
         m_seenStamp.resize(keys.size() + keys.size() / 2 + 64, 0);
         m_seenPos.resize(m_seenStamp.size(), 0);
@@ -291,7 +291,7 @@ void DocumentBuilder::closeContainer()
     Node* first = m_scratch.data() + frame.scratchStart;
     std::size_t count = m_scratch.size() - frame.scratchStart;
     if (frame.isObject && count > 1) orderMembers(first, count);
-    if (m_store.m_nodes.size() + count >= std::numeric_limits<NodeId>::max())
+    if (m_store.m_values->nodes.size() + count >= std::numeric_limits<NodeId>::max())
         throw std::length_error("document holds too many values");
     ShapeId shape = kEmptyShape;
     if (frame.isObject && count > kMaxShapedMembers) {
@@ -300,7 +300,7 @@ void DocumentBuilder::closeContainer()
         for (std::size_t i = 0; i < count; ++i)
             shape = m_shapes.extend(shape, first[i].key);
     }
-    auto firstChild = static_cast<std::uint32_t>(m_store.m_nodes.append(first, count));
+    auto firstChild = static_cast<std::uint32_t>(m_store.m_values->nodes.append(first, count));
     m_scratch.resizeDown(frame.scratchStart);
     m_scratch.push_back(Node::container(frame.isObject ? ValueKind::Object : ValueKind::Array, frame.key,
                                         firstChild, std::uint32_t(count), shape));
@@ -410,7 +410,8 @@ DocumentStore DocumentBuilder::finish(bool readOnly)
     DocumentStore store = std::move(m_store);
     store.m_readOnly = readOnly;
     store.m_shapeCount = m_shapes.size();
-    if (m_scratch.size() == 1) store.m_root = static_cast<NodeId>(store.m_nodes.append(m_scratch.data(), 1));
+    if (m_scratch.size() == 1) store.m_root = static_cast<NodeId>(store.m_values->nodes.append(m_scratch.data(), 1));
+    store.m_nodes = store.m_values->nodes.data();
     m_scratch = NodeArray<Node>();
     return store;
 }

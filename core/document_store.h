@@ -3,6 +3,8 @@
 // one contiguous node array (no allocation per value). Strings without escapes stay in the
 // text they were read from; object keys are interned; every container's children are stored
 // next to each other, members already in key order, so a child is reached in O(1).
+// Readers on other threads or across event-loop turns take a StableDocument of the store
+// (core/stable_document.h), which shares these values; while one is held, edits are kept aside.
 
 #include "core/node_array.h"
 #include "core/object_shapes.h"
@@ -11,7 +13,9 @@
 #include "core/text_buffer.h"
 #include "core/value_kind.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,11 +89,16 @@ struct Node {
     }
 };
 
+class EditOverlay;
+
 class DocumentStore {
 public:
     DocumentStore() = default;
     DocumentStore(DocumentStore&&) noexcept = default;
     DocumentStore& operator=(DocumentStore&&) noexcept = default;
+    // Two stores editing one set of values would change each other's: only snapshots share them.
+    DocumentStore(const DocumentStore&) = delete;
+    DocumentStore& operator=(const DocumentStore&) = delete;
 
     // The text as last read from disk or written by a save; the base that saving splices into.
     std::string_view text() const { return m_text ? m_text->view() : std::string_view{}; }
@@ -97,7 +106,12 @@ public:
     bool readOnly() const { return m_readOnly; }
     NodeId root() const { return m_root; }
 
-    ValueKind kind(NodeId n) const { return m_nodes[n].kind(); }
+    ValueKind kind(NodeId n) const
+    {
+        // Kept small, so walks still inline it; edits kept aside are looked up out of line.
+        if (m_overlay) [[unlikely]] return editedKind(n);
+        return m_nodes[n].kind();
+    }
     bool isContainer(NodeId n) const { return zendrel::isContainer(kind(n)); }
     bool isPlainObject(NodeId n) const { return kind(n) == ValueKind::Object; }
     // Number of elements or members of a container; 0 for scalars.
@@ -108,16 +122,21 @@ public:
     std::optional<NodeId> member(NodeId object, std::string_view key) const;
     std::optional<NodeId> member(NodeId object, KeyId key) const;
     // The key of a member node (a child of an object).
-    std::string_view key(NodeId member) const { return m_keys.text(m_nodes[member].key); }
+    std::string_view key(NodeId member) const { return m_values->keys.text(m_nodes[member].key); }
     KeyId keyId(NodeId member) const { return m_nodes[member].key; }
-    const KeyTable& keys() const { return m_keys; }
+    const KeyTable& keys() const { return m_values->keys; }
     // Objects with equal shapes have the same keys in the same order; kNoShape when not known.
     ShapeId shape(NodeId object) const { return kind(object) == ValueKind::Object ? m_nodes[object].shape() : kNoShape; }
     std::size_t shapeCount() const { return m_shapeCount; }
 
     double number(NodeId n) const;
-    bool boolean(NodeId n) const { return m_nodes[n].payload != 0; }
-    std::string_view string(NodeId n) const; // WTF-8 bytes; valid until the next setValueAt
+    bool boolean(NodeId n) const
+    {
+        if (m_overlay) [[unlikely]] return editedBoolean(n);
+        return m_nodes[n].payload != 0;
+    }
+    // WTF-8 bytes; valid until the next setValueAt, or a StableDocument taken of the store.
+    std::string_view string(NodeId n) const;
     Scalar scalar(NodeId n) const;           // kind Null for containers
     // The file's own text of a number whose number text would say another number (1e400,
     // 12345678901234567890); empty for every other value.
@@ -126,35 +145,60 @@ public:
     std::optional<NodeId> valueAt(const Path& path) const;
     // Fails with "Cannot replace the root value", "Path does not resolve to a container" or, for
     // a container, "Path does not lead to a scalar value"; returns the failure text, or nullopt
-    // on success. Only scalars are ever replaced; a number keeps the value's literal.
+    // on success. Only scalars are ever replaced; a number keeps the value's literal. Snapshots
+    // taken before keep reading the value they had.
     std::optional<std::string> setValueAt(const Path& path, const Scalar& value);
-    // The text becomes `text`; the values are not read again.
+    // The text becomes `text`; the values are not read again. Snapshots keep their text.
     void replaceText(Text text) { m_text = std::move(text); }
 
     // Counts the changes made through setValueAt, so caches of derived data know when to drop.
     std::uint64_t revision() const { return m_revision; }
 
-    std::size_t valueCount() const { return m_nodes.size(); }
+    std::size_t valueCount() const { return m_values ? m_values->nodes.size() : 0; }
     std::size_t memoryBytes() const;
 
 private:
     friend class DocumentBuilder;
-    Text m_text;         // current text
-    Text m_valueSource;  // the text the values were read from (unescaped strings point into it)
-    NodeArray<Node> m_nodes;
-    std::string m_arena; // decoded strings (escapes, edits); views into it die at the next edit
+    friend class StableDocument;
     // Texts of numbers their number text would misstate: in the value source, or in the arena.
     struct Literal {
         std::uint64_t offset;
         std::uint32_t length;
         bool inArena;
     };
-    std::vector<Literal> m_literals;
+    // The values, shared by the store and its snapshots. They are written only while no
+    // snapshot reads them; meanwhile edits go to the overlay.
+    struct Values {
+        NodeArray<Node> nodes;
+        std::string arena; // decoded strings (escapes, edits); grows only while nobody reads
+        std::vector<Literal> literals;
+        KeyTable keys;
+        std::atomic<std::size_t> readers{0}; // snapshots alive
+    };
+
+    struct SharedValues {};
+    explicit DocumentStore(SharedValues) : m_values(nullptr) {}
+    // A read-only store sharing this one's values as they are now (see StableDocument).
+    std::shared_ptr<const DocumentStore> snapshot() const;
+    ValueKind editedKind(NodeId n) const;
+    bool editedBoolean(NodeId n) const;
+    void write(Node& node, const Scalar& value) const;
+    // Writes the edits kept aside into the values; only while no snapshot reads them.
+    void foldOverlay() const;
+
     static constexpr std::size_t kMaxLiterals = (std::size_t(1) << 28) - 2;
     // Records a literal and answers the meta of a number node holding it (just the kind when
     // the table is full).
-    std::uint32_t numberMeta(Literal literal);
-    KeyTable m_keys;
+    std::uint32_t numberMeta(Literal literal) const;
+
+    Text m_text;         // current text
+    Text m_valueSource;  // the text the values were read from (unescaped strings point into it)
+    std::shared_ptr<Values> m_values = std::make_shared<Values>();
+    // m_values->nodes.data(), set once the values are read: every read starts here.
+    const Node* m_nodes = nullptr;
+    // Edits made while snapshots read the values. Writing them back leaves every value as it is,
+    // so a const store may do it too.
+    mutable std::shared_ptr<const EditOverlay> m_overlay;
     NodeId m_root = 0;
     std::size_t m_shapeCount = 1;
     std::uint64_t m_revision = 0;

@@ -1,7 +1,7 @@
 #include "edit/cell_editor.h"
 
 #include "core/scalar_entry.h"
-#include "core/wtf8.h"
+#include "host/qt_wtf8.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -32,20 +32,9 @@ QString cssColor(const QColor& c)
 
 } // namespace
 
-QString qstringFromEngineText(std::string_view text)
-{
-    const std::u16string units = wtf8::toUtf16(text);
-    return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
-}
-
-std::string engineTextFromQString(const QString& text)
-{
-    return wtf8::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
-}
-
 QString entryBadgeText(const QString& text)
 {
-    const ScalarEntryResult entry = parseScalarEntry(engineTextFromQString(text));
+    const ScalarEntryResult entry = parseScalarEntry(toWtf8(text));
     return entry.ok ? kindBadge(entry.type) : QStringLiteral("INVALID");
 }
 
@@ -98,7 +87,7 @@ CellEditor::CellEditor(QAbstractScrollArea* area, const QRect& cellRect, const Q
 
 void CellEditor::textEdited(const QString& text)
 {
-    const ScalarEntryResult entry = parseScalarEntry(engineTextFromQString(text));
+    const ScalarEntryResult entry = parseScalarEntry(toWtf8(text));
     const QColor colour = entry.ok ? m_palette.chipColor(entry.type) : m_palette.invalid;
     QColor fill = colour;
     fill.setAlphaF(0.12f);
@@ -211,14 +200,14 @@ CellEditor* CellEditorHost::open(QAbstractScrollArea* area, const QRect& cellRec
     const std::optional<NodeId> node = store.valueAt(path);
     if (!node || store.isContainer(*node))
         return nullptr;
-    const QString text = qstringFromEngineText(editText(store.scalar(*node)));
+    const QString text = toQString(editText(store.scalar(*node)));
     auto commit = [this, path, &journal, text](const QString& typed) -> std::optional<QString> {
         // The starting text unchanged changes nothing: `Infinity` or a rounded 64-bit id would
         // otherwise enter another value than the one in the file.
         if (typed == text)
             return std::nullopt;
         const std::size_t recorded = journal.undoStack().size();
-        const ScalarEntryResult result = journal.commit(path, engineTextFromQString(typed));
+        const ScalarEntryResult result = journal.commit(path, toWtf8(typed));
         if (!result.ok)
             return QString::fromStdString(result.error);
         // An entry equal to the current value records nothing and needs no refresh.

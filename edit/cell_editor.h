@@ -19,10 +19,6 @@ class QLineEdit;
 
 namespace zendrel {
 
-// Conversions between the engine's WTF-8 strings and QString that keep lone surrogates.
-QString qstringFromEngineText(std::string_view text);
-std::string engineTextFromQString(const QString& text);
-
 // The badge text for an input: STRING, NUMBER, BOOLEAN, NULL or INVALID.
 QString entryBadgeText(const QString& text);
 

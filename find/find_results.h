@@ -4,7 +4,7 @@
 // to; and how a bar's report changes them and the grid's filter record.
 
 #include "find/match_set.h"
-#include "views/view_state.h"
+#include "tables/view_state.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "find/query_run.h"
 
-#include "views/row_sort.h"
+#include "tables/row_sort.h"
 
 #include <algorithm>
 #include <bit>

@@ -5,9 +5,9 @@
 
 #include "fuzz_check.h"
 
-#include "analysis/schema_evaluator.h"
-#include "analysis/validation_result.h"
-#include "analysis/validation_schema.h"
+#include "analysis/validation/schema_evaluator.h"
+#include "analysis/validation/validation_result.h"
+#include "analysis/validation/validation_schema.h"
 #include "core/path.h"
 #include "core/read_document.h"
 #include "core/utf8_validate.h"

@@ -1,8 +1,8 @@
 #include "host/host_command_table.h"
 
-#include "core/wtf8.h"
 #include "host/document_files.h"
 #include "host/main_window.h"
+#include "host/qt_wtf8.h"
 
 namespace zendrel {
 
@@ -17,19 +17,6 @@ template <class T, class U>
 CommandResult<T> failed(const files::FileResult<U>& result)
 {
     return CommandResult<T>::failure(QString::fromStdString(result.error()));
-}
-
-// Texts cross to the completion client as WTF-8, so lone surrogates survive both ways.
-std::string toWtf8(const QString& text)
-{
-    return wtf8::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                               static_cast<std::size_t>(text.size())));
-}
-
-QString fromWtf8(std::string_view text)
-{
-    std::u16string units = wtf8::toUtf16(text);
-    return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
 }
 
 QString fromUtf8(const std::string& text)
@@ -155,7 +142,7 @@ CommandResult<QString, LlmError> HostCommandTable::llm_complete(const QString& s
     completion::CompletionResult answer = m_completion.complete(*key.value(), toWtf8(system), toWtf8(user));
     if (!answer)
         return failedWith(answer.error());
-    return fromWtf8(answer.value());
+    return toQString(answer.value());
 }
 
 } // namespace zendrel

@@ -3,7 +3,7 @@
 # Usage: scripts/fuzz.sh [TARGET] [seconds=600] [extra libFuzzer arguments...]
 #   TARGET (or ZENDREL_FUZZ_TARGET): read_document (default), save_splice, path_key,
 #   scalar_entry, validate (schema and document pairs; its seeds are written from the
-#   official JSON Schema suite in ../shared/testdata, or ZENDREL_SCHEMA_SUITE) or query (the
+#   official JSON Schema suite in tests/data, or ZENDREL_SCHEMA_SUITE) or query (the
 #   query parser and the query and search runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,7 +37,7 @@ case "$target" in
   validate)
     cmake --build "$build" --target validate_fuzzer validate_seeds
     seeds=("$root/fuzz/out/validate-seeds")
-    suite=${ZENDREL_SCHEMA_SUITE:-$root/../shared/testdata/json-schema-test-suite/draft2020-12}
+    suite=${ZENDREL_SCHEMA_SUITE:-$root/tests/data/json-schema-test-suite/draft2020-12}
     [ -d "${seeds[0]}" ] || "$build/fuzz/validate_seeds" "$suite" "${seeds[0]}"
     options=(-dict="$root/fuzz/schema.dict" -max_len=8192) ;;
   query)

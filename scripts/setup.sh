@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
+  lld # links the test executables several times faster than ld
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-base-private-dev # tests switch on Qt's accessibility events, which only an attached reader does otherwise
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -8,9 +8,9 @@
 #include "find/find_results.h"
 #include "host/document_gateway.h"
 #include "views/document_view.h"
+#include "tables/view_state.h"
 #include "views/grid_tab_state.h"
 #include "views/view_marks.h"
-#include "views/view_state.h"
 
 #include <QPointer>
 #include <QString>

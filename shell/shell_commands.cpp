@@ -4,6 +4,7 @@
 #include "shell/application_shell.h"
 
 #include "host/main_window.h"
+#include "host/qt_wtf8.h"
 #include "shell/shell_status_bar.h"
 #include "shell/shell_texts.h"
 #include "shell/shell_toolbar.h"
@@ -85,7 +86,7 @@ void ApplicationShell::updateStatus()
         m_status->setFields({}, {}, {});
         return;
     }
-    m_status->setFields(QString::fromStdString(tab->status.info), qstringFromWtf8(tab->status.path),
+    m_status->setFields(QString::fromStdString(tab->status.info), toQString(tab->status.path),
                         matchCountText(summaryOf(live().searchResult.get()), summaryOf(live().queryResult.get())));
 }
 

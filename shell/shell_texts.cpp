@@ -96,14 +96,3 @@ QString matchPositionText(std::size_t position, const MatchSummary& total, const
 }
 
 } // namespace zendrel
-
-#include "core/wtf8.h"
-
-namespace zendrel {
-
-QString qstringFromWtf8(std::string_view text)
-{
-    return QString::fromStdU16String(wtf8::toUtf16(text));
-}
-
-} // namespace zendrel

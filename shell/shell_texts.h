@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace zendrel {
 
@@ -50,12 +49,5 @@ QString matchCountText(const std::optional<MatchSummary>& search, const std::opt
 // The count while stepping through matches: "{position} / {total}", then "+" for a capped
 // result; the position (from 1) in plain digits, the total with the locale's grouping.
 QString matchPositionText(std::size_t position, const MatchSummary& total, const QLocale& locale = QLocale());
-
-} // namespace zendrel
-
-namespace zendrel {
-
-// WTF-8 to QString, keeping lone surrogates as they are.
-QString qstringFromWtf8(std::string_view text);
 
 } // namespace zendrel

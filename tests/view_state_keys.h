@@ -2,10 +2,10 @@
 // Tests name View state by path keys: these turn keys into the values they name and sets of
 // values back into keys, so assertions read as paths.
 
-#include "analysis/validation_result.h"
+#include "analysis/validation/validation_result.h"
+#include "tables/view_state.h"
 #include "views/grid_model.h"
 #include "find/find_results.h"
-#include "views/view_state.h"
 #include "views/view_state_keys.h"
 
 #include <gtest/gtest.h>

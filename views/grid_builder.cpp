@@ -51,15 +51,6 @@ QString oneLine(QString text)
 
 } // namespace
 
-QString toQString(std::string_view wtf8Text)
-{
-    bool ascii = std::all_of(wtf8Text.begin(), wtf8Text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii)
-        return QString::fromLatin1(wtf8Text.data(), qsizetype(wtf8Text.size()));
-    std::u16string units = wtf8::toUtf16(wtf8Text);
-    return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
-}
-
 const GridMetrics& GridMetrics::standard()
 {
     static const GridMetrics metrics = [] {

@@ -7,9 +7,10 @@
 // match. Marks of search, query, validation and selection are looked up when painting.
 
 #include "core/document_store.h"
+#include "host/qt_wtf8.h"
+#include "tables/text_locale.h"
 #include "views/display_list.h"
 #include "views/grid_tab_state.h"
-#include "views/text_locale.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -81,8 +82,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
 };
-
-// WTF-8 to QString; lone surrogates survive.
-QString toQString(std::string_view wtf8);
 
 } // namespace zendrel

@@ -1,8 +1,8 @@
 #include "views/grid_model.h"
 
 #include "core/text_forms.h"
+#include "tables/table_row_order.h"
 #include "views/grid_table_source.h"
-#include "views/table_row_order.h"
 
 #include <algorithm>
 #include <numeric>

@@ -5,9 +5,9 @@
 
 #include "core/document_store.h"
 #include "core/path.h"
-#include "views/row_sort.h"
-#include "views/text_locale.h"
-#include "views/view_state.h"
+#include "tables/row_sort.h"
+#include "tables/text_locale.h"
+#include "tables/view_state.h"
 
 #include <cstddef>
 #include <functional>

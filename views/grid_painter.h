@@ -2,6 +2,7 @@
 // Draws the boxes of a grid display list that intersect an area, in draw order, each with the
 // marks the view looked up for it (search, query, validation, the row selection).
 
+#include "tables/node_set.h"
 #include "views/display_list.h"
 #include "views/view_marks.h"
 #include "views/view_palette.h"

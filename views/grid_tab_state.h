@@ -2,8 +2,8 @@
 // What a document tab keeps for its grid view besides the view itself: the grid's View state,
 // the column width map, the row selection and what renders derive from whole tables.
 
+#include "tables/view_state.h"
 #include "views/grid_table_cache.h"
-#include "views/view_state.h"
 
 #include <optional>
 #include <string>

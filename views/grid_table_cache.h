@@ -4,8 +4,8 @@
 // tab and recomputed when the store is edited or the table's sort or column filters change.
 
 #include "core/document_store.h"
+#include "tables/view_state.h"
 #include "views/grid_model.h"
-#include "views/view_state.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 // shape hold a column at one place, so reading a table row after row finds each cell at once.
 // The per-column place caches make it unsafe to read one source from two threads at a time.
 
-#include "views/table_source.h"
+#include "tables/table_source.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,6 @@
 #include "views/qt_text_locale.h"
 
-#include "core/wtf8.h"
-#include "views/grid_builder.h"
+#include "host/qt_wtf8.h"
 
 namespace zendrel {
 
@@ -18,11 +17,6 @@ QString baseLetters(const QString& text)
             out += c;
     }
     return out;
-}
-
-std::string toWtf8(const QString& text)
-{
-    return wtf8::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // The views' locale services from the user's Qt locale: QLocale digit grouping and
 // lower-casing, QCollator order ignoring case and accents.
 
-#include "views/text_locale.h"
+#include "tables/text_locale.h"
 
 #include <QCollator>
 #include <QLocale>

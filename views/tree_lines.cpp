@@ -1,6 +1,6 @@
 #include "views/tree_lines.h"
 
-#include "views/text_locale.h"
+#include "tables/text_locale.h"
 
 #include <algorithm>
 

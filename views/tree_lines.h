@@ -5,7 +5,7 @@
 // names it; its texts are made when it is drawn, so a large expanded tree costs 16 bytes a line.
 
 #include "core/document_store.h"
-#include "views/view_state.h"
+#include "tables/view_state.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "core/text_forms.h"
 #include "core/wtf8.h"
-#include "views/grid_builder.h" // toQString
+#include "host/qt_wtf8.h"
 #include "views/accessible_box.h"
 #include "views/grid_model.h"
 #include "views/qt_text_locale.h"

@@ -10,7 +10,7 @@
 #include "views/document_view.h"
 #include "views/painted_view.h"
 #include "views/tree_lines.h"
-#include "views/view_state.h"
+#include "tables/view_state.h"
 
 #include <QFont>
 

@@ -4,7 +4,7 @@
 // paint, so a new result, a step to a match or a new current problem repaints without building
 // the display list again.
 
-#include "analysis/validation_result.h"
+#include "analysis/validation/validation_result.h"
 #include "core/document_store.h"
 #include "find/match_set.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/document_store.h"
 #include "find/match_set.h"
+#include "tables/view_state.h"
 
 #include <optional>
 #include <string>

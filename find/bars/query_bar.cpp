@@ -5,6 +5,7 @@
 #include "find/bars/resize_grip.h"
 #include "find/query_run.h"
 #include "host/key_store.h"
+#include "host/qt_wtf8.h"
 #include "shell/shell_commands_table.h"
 #include "shell/shell_services.h"
 #include "shell/shell_texts.h"
@@ -294,7 +295,7 @@ void QueryBar::run(const QString& text)
     if (!parsed) {
         // The result in force, its filter and the last query stay.
         const QueryError& error = parsed.error();
-        setCount(QStringLiteral("col %1: %2").arg(error.column).arg(qstringFromWtf8(error.message)), true);
+        setCount(QStringLiteral("col %1: %2").arg(error.column).arg(toQString(error.message)), true);
         return;
     }
     state().lastQuery = text;

@@ -147,7 +147,7 @@ TEST(FactsInventory, SlicesAndPausePointsGiveTheSameResult)
     DocumentStore store = parseJson(json);
     std::string whole = factsText(factsOf(store, store.root()));
 
-    FactsRun paused(store, store.root());
+    FactsRun paused{StableDocument(store)};
     int pauses = 0;
     while (!paused.advance()) {
         ++pauses;
@@ -156,7 +156,7 @@ TEST(FactsInventory, SlicesAndPausePointsGiveTheSameResult)
     EXPECT_EQ(pauses, static_cast<int>(paused.visitedValues() / kFactsPauseInterval));
     EXPECT_EQ(factsText(paused.result()), whole);
 
-    FactsRun sliced(store, store.root());
+    FactsRun sliced{StableDocument(store)};
     int slices = 1;
     while (!sliced.step(RunClock::now()))
         ++slices;

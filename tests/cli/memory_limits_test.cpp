@@ -63,7 +63,7 @@ std::string stringHeavyDocument()
     return doc + "]}";
 }
 
-TEST_F(MemoryLimits, setEitherSavesOrFailsCleanlyUnderAnyAddressSpaceLimit)
+TEST_F(MemoryLimits, SetEitherSavesOrFailsCleanlyUnderAnyAddressSpaceLimit)
 {
     const std::string original = stringHeavyDocument();
     fs::path doc = write("doc.json", original);
@@ -96,7 +96,7 @@ TEST_F(MemoryLimits, setEitherSavesOrFailsCleanlyUnderAnyAddressSpaceLimit)
     EXPECT_TRUE(failedWhileSaving);
 }
 
-TEST_F(MemoryLimits, parseEitherPrintsOrFailsCleanlyUnderAnyAddressSpaceLimit)
+TEST_F(MemoryLimits, ParseEitherPrintsOrFailsCleanlyUnderAnyAddressSpaceLimit)
 {
     // Dense numbers: many values for few bytes, so the node array must grow past its first
     // reservation before the limit is reached.
@@ -125,7 +125,7 @@ TEST_F(MemoryLimits, parseEitherPrintsOrFailsCleanlyUnderAnyAddressSpaceLimit)
 }
 
 // A sparse file claims more bytes than there is memory for.
-TEST_F(MemoryLimits, hugeSparseFileFailsWithAMemoryMessage)
+TEST_F(MemoryLimits, HugeSparseFileFailsWithAMemoryMessage)
 {
     fs::path file = m_dir / "sparse.json";
     int handle = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

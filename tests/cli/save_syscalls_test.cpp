@@ -77,7 +77,7 @@ protected:
     std::string m_trace;
 };
 
-TEST_F(SaveSyscalls, temporaryIsPrivateAndProtectedBeforeItsFirstByteAndTheRenameIsLockedAndFlushed)
+TEST_F(SaveSyscalls, TemporaryIsPrivateAndProtectedBeforeItsFirstByteAndTheRenameIsLockedAndFlushed)
 {
     ASSERT_EQ(::chmod(m_doc.c_str(), 0640), 0);
     CliRun run = traced({"-e", "trace=openat,fchown,fchmod,write,fsync,close,flock,rename"});
@@ -141,7 +141,7 @@ protected:
     }
 };
 
-TEST_P(SaveFault, isReportedAndLeavesTheDocumentAndTemporaryAsSaid)
+TEST_P(SaveFault, IsReportedAndLeavesTheDocumentAndTemporaryAsSaid)
 {
     const Fault& f = GetParam();
     int when = ordinalOf(f.syscall, f.call);

@@ -44,7 +44,7 @@ protected:
     std::string m_err;
 };
 
-TEST_F(SetCommand, writesOnlyTheEditedCharacters)
+TEST_F(SetCommand, WritesOnlyTheEditedCharacters)
 {
     fs::path doc = file("doc.json", "{\r\n\t\"a\": 1.0,\r\n\t\"s\": \"x\",\r\n\t\"big\": 12345678901234567890\r\n}\r\n");
     EXPECT_EQ(run({doc.string(), R"(["a"])", "2", R"(["s"])", R"(say "hi")"}), 0) << m_err;
@@ -55,7 +55,7 @@ TEST_F(SetCommand, writesOnlyTheEditedCharacters)
     EXPECT_EQ(names, std::vector<std::string>{"doc.json"});
 }
 
-TEST_F(SetCommand, valueAlreadyThereWritesNothing)
+TEST_F(SetCommand, ValueAlreadyThereWritesNothing)
 {
     fs::path doc = file("doc.json", "{\"a\": 1.0}");
     auto before = fs::last_write_time(doc);
@@ -77,7 +77,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class SetCommandRefusal : public SetCommand, public testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(SetCommandRefusal, leavesTheFileAsItWas)
+TEST_P(SetCommandRefusal, LeavesTheFileAsItWas)
 {
     const RefusalCase& c = GetParam();
     fs::path doc = file(c.fileName, c.text);
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetCommandRefusal, testing::Values(
 // clang-format on
 
 // The folder would allow the rename; the file's own permission is what counts.
-TEST_F(SetCommand, readOnlyFileIsNotReplaced)
+TEST_F(SetCommand, ReadOnlyFileIsNotReplaced)
 {
     fs::path doc = file("locked.json", R"({"a":1})");
     fs::permissions(doc, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -129,7 +129,7 @@ TEST_F(SetCommand, readOnlyFileIsNotReplaced)
     EXPECT_EQ(names, std::vector<std::string>{"locked.json"});
 }
 
-TEST_F(SetCommand, missingFileIsAReadFailure)
+TEST_F(SetCommand, MissingFileIsAReadFailure)
 {
     EXPECT_EQ(run({(m_dir / "none.json").string(), R"(["a"])", "1"}), 2);
     EXPECT_NE(m_err.find("os error"), std::string::npos) << m_err;

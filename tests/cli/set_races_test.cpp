@@ -84,7 +84,7 @@ protected:
 // Both processes read the same version before either writes, then race through their saves:
 // without a check under a lock through the rename both would succeed and the first edit would
 // be lost.
-TEST_F(SetRaces, ofTwoSavesOfOneVersionExactlyOneWinsAndTheOtherConflicts)
+TEST_F(SetRaces, OfTwoSavesOfOneVersionExactlyOneWinsAndTheOtherConflicts)
 {
     for (int trial = 0; trial < 4; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
@@ -114,7 +114,7 @@ TEST_F(SetRaces, ofTwoSavesOfOneVersionExactlyOneWinsAndTheOtherConflicts)
 }
 
 // An interrupted save removes its temporary file and leaves the document as it was.
-TEST_F(SetRaces, interruptedSaveRemovesItsTemporaryFile)
+TEST_F(SetRaces, InterruptedSaveRemovesItsTemporaryFile)
 {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));

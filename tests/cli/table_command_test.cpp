@@ -1,5 +1,5 @@
 // Tests of zendrel-cli table, flat and infer, run as a real process on files in a temporary folder.
-#include "analysis/xlsx_read_back.h"
+#include "analysis/export/xlsx_read_back.h"
 #include "cli_folder.h"
 #include "support/os_messages.h"
 

@@ -36,7 +36,7 @@ std::vector<std::string> entryTexts(const EditJournal& journal)
 
 using Texts = std::vector<std::string>;
 
-TEST(EditJournal, commitSetsTheStoreAndRecordsOneChange)
+TEST(EditJournal, CommitSetsTheStoreAndRecordsOneChange)
 {
     DocumentStore store = open("d.json", R"({"n":42,"s":"123"})");
     EditJournal journal(store);
@@ -53,7 +53,7 @@ TEST(EditJournal, commitSetsTheStoreAndRecordsOneChange)
     EXPECT_EQ(entryTexts(journal), (Texts{R"(["n"]="42")"}));
 }
 
-TEST(EditJournal, sameValueRecordsNothing)
+TEST(EditJournal, SameValueRecordsNothing)
 {
     DocumentStore store = open("d.json", R"({"n":42,"z":0,"s":"123"})");
     EditJournal journal(store);
@@ -67,7 +67,7 @@ TEST(EditJournal, sameValueRecordsNothing)
     EXPECT_FALSE(journal.canUndo());
 }
 
-TEST(EditJournal, failuresChangeNothing)
+TEST(EditJournal, FailuresChangeNothing)
 {
     DocumentStore store = open("d.json", R"({"n":1,"o":{"a":1}})");
     EditJournal journal(store);
@@ -84,7 +84,7 @@ TEST(EditJournal, failuresChangeNothing)
     EXPECT_FALSE(journal.canUndo());
 }
 
-TEST(EditJournal, refusedRootChangeLeavesNoTrace)
+TEST(EditJournal, RefusedRootChangeLeavesNoTrace)
 {
     DocumentStore store = open("d.json", "7");
     EditJournal journal(store);
@@ -96,7 +96,7 @@ TEST(EditJournal, refusedRootChangeLeavesNoTrace)
     EXPECT_FALSE(journal.canUndo());
 }
 
-TEST(EditJournal, readOnlyDocumentIsNeverEdited)
+TEST(EditJournal, ReadOnlyDocumentIsNeverEdited)
 {
     DocumentStore store = open("d.jsonl", "{\"a\":1}\n");
     EditJournal journal(store);
@@ -106,7 +106,7 @@ TEST(EditJournal, readOnlyDocumentIsNeverEdited)
     EXPECT_FALSE(journal.isDirty());
 }
 
-TEST(EditJournal, changedAndBackIsDirtyUntilBothAreUndone)
+TEST(EditJournal, ChangedAndBackIsDirtyUntilBothAreUndone)
 {
     DocumentStore store = open("d.json", R"({"a":1})");
     EditJournal journal(store);
@@ -134,7 +134,7 @@ TEST(EditJournal, changedAndBackIsDirtyUntilBothAreUndone)
     EXPECT_EQ(entryTexts(journal), (Texts{R"(["a"]=1)"}));
 }
 
-TEST(EditJournal, newCommitAfterUndoEmptiesRedo)
+TEST(EditJournal, NewCommitAfterUndoEmptiesRedo)
 {
     DocumentStore store = open("d.json", R"({"a":1,"b":2})");
     EditJournal journal(store);
@@ -147,7 +147,7 @@ TEST(EditJournal, newCommitAfterUndoEmptiesRedo)
     EXPECT_EQ(valueText(store, {}), R"({"a":1,"b":20})");
 }
 
-TEST(EditJournal, entriesKeepFirstAddedOrder)
+TEST(EditJournal, EntriesKeepFirstAddedOrder)
 {
     DocumentStore store = open("d.json", R"({"a":1,"b":2,"c":3})");
     EditJournal journal(store);
@@ -163,7 +163,7 @@ TEST(EditJournal, entriesKeepFirstAddedOrder)
     EXPECT_EQ(entryTexts(journal), (Texts{R"(["c"]=30)", R"(["a"]=12)"}));
 }
 
-TEST(EditJournal, clearEmptiesEverything)
+TEST(EditJournal, ClearEmptiesEverything)
 {
     DocumentStore store = open("d.json", R"({"a":1})");
     EditJournal journal(store);
@@ -179,7 +179,7 @@ TEST(EditJournal, clearEmptiesEverything)
 
 // What the file holds after a save of `snapshot`, as path key -> value text, is what the
 // journal must keep in step with the store.
-TEST(EditJournal, clearSavedKeepsChangesMadeWhileSaving)
+TEST(EditJournal, ClearSavedKeepsChangesMadeWhileSaving)
 {
     DocumentStore store = open("d.json", R"({"a":1,"b":2,"c":3,"d":4})");
     EditJournal journal(store);
@@ -203,7 +203,7 @@ TEST(EditJournal, clearSavedKeepsChangesMadeWhileSaving)
     EXPECT_FALSE(journal.canRedo());
 }
 
-TEST(EditJournal, clearSavedRestoresAnEntryUndoneWhileSaving)
+TEST(EditJournal, ClearSavedRestoresAnEntryUndoneWhileSaving)
 {
     DocumentStore store = open("d.json", R"({"a":1})");
     EditJournal journal(store);
@@ -215,7 +215,7 @@ TEST(EditJournal, clearSavedRestoresAnEntryUndoneWhileSaving)
     EXPECT_EQ(entryTexts(journal), (Texts{R"(["a"]=1)"}));
 }
 
-TEST(EditJournal, clearSavedWithoutLaterEditsIsClean)
+TEST(EditJournal, ClearSavedWithoutLaterEditsIsClean)
 {
     DocumentStore store = open("d.json", R"({"a":1,"b":2})");
     EditJournal journal(store);

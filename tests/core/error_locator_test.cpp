@@ -37,7 +37,7 @@ using C = ParseErrorCode;
 
 } // namespace
 
-TEST(ErrorLocator, validTextGivesInvalidJsonAtStart)
+TEST(ErrorLocator, ValidTextGivesInvalidJsonAtStart)
 {
     for (const char* text : {"{}", "[1, 2]", "\"x\"", " \r\n\ttrue\n", "-0.5e-3", "{\"a\":[{\"b\":null}]}"}) {
         SCOPED_TRACE(text);
@@ -46,7 +46,7 @@ TEST(ErrorLocator, validTextGivesInvalidJsonAtStart)
     }
 }
 
-TEST(ErrorLocator, emptyAndBlankTextsNeedAValueAtTheEnd)
+TEST(ErrorLocator, EmptyAndBlankTextsNeedAValueAtTheEnd)
 {
     EXPECT_PARSE_ERROR("", ValueExpected, 1, 1);
     EXPECT_PARSE_ERROR("   ", ValueExpected, 1, 4);
@@ -54,7 +54,7 @@ TEST(ErrorLocator, emptyAndBlankTextsNeedAValueAtTheEnd)
     EXPECT_PARSE_ERROR(" \r\n\t", ValueExpected, 2, 2);
 }
 
-TEST(ErrorLocator, invalidSymbols)
+TEST(ErrorLocator, InvalidSymbols)
 {
     expectAll({
         {"{a:1}", C::InvalidSymbol, 1, 2},
@@ -76,7 +76,7 @@ TEST(ErrorLocator, invalidSymbols)
     });
 }
 
-TEST(ErrorLocator, grammarErrors)
+TEST(ErrorLocator, GrammarErrors)
 {
     expectAll({
         {"{\"a\":1,}", C::PropertyNameExpected, 1, 8},
@@ -106,7 +106,7 @@ TEST(ErrorLocator, grammarErrors)
     });
 }
 
-TEST(ErrorLocator, commentsAreRefused)
+TEST(ErrorLocator, CommentsAreRefused)
 {
     expectAll({
         {"// note\n1", C::InvalidCommentToken, 1, 1},
@@ -116,7 +116,7 @@ TEST(ErrorLocator, commentsAreRefused)
     });
 }
 
-TEST(ErrorLocator, scannerFaultsPointAtTheTokenStart)
+TEST(ErrorLocator, ScannerFaultsPointAtTheTokenStart)
 {
     expectAll({
         {"\"abc", C::UnexpectedEndOfString, 1, 1},
@@ -139,7 +139,7 @@ TEST(ErrorLocator, scannerFaultsPointAtTheTokenStart)
     });
 }
 
-TEST(ErrorLocator, lastFaultOfAStringStands)
+TEST(ErrorLocator, LastFaultOfAStringStands)
 {
     expectAll({
         {"\"\\x\\u1\"", C::InvalidUnicode, 1, 1},
@@ -149,7 +149,7 @@ TEST(ErrorLocator, lastFaultOfAStringStands)
     });
 }
 
-TEST(ErrorLocator, scannerFaultComesBeforeTheGrammarErrorOfTheSameToken)
+TEST(ErrorLocator, ScannerFaultComesBeforeTheGrammarErrorOfTheSameToken)
 {
     expectAll({
         {"{\"a\" \"b\\x\"}", C::InvalidEscapeCharacter, 1, 6},
@@ -158,7 +158,7 @@ TEST(ErrorLocator, scannerFaultComesBeforeTheGrammarErrorOfTheSameToken)
     });
 }
 
-TEST(ErrorLocator, linesCountOnlyLineFeeds)
+TEST(ErrorLocator, LinesCountOnlyLineFeeds)
 {
     expectAll({
         {"{\r\n  \"a\": 1,\r\n}", C::PropertyNameExpected, 3, 1},
@@ -171,7 +171,7 @@ TEST(ErrorLocator, linesCountOnlyLineFeeds)
     });
 }
 
-TEST(ErrorLocator, columnsCountUtf16CodeUnits)
+TEST(ErrorLocator, ColumnsCountUtf16CodeUnits)
 {
     expectAll({
         {"[\"\xF0\x9F\x98\x80\" x]", C::InvalidSymbol, 1, 7},          // an astral character counts 2
@@ -181,7 +181,7 @@ TEST(ErrorLocator, columnsCountUtf16CodeUnits)
     });
 }
 
-TEST(ErrorLocator, firstTolerantErrorGivesCodeAndByteOffset)
+TEST(ErrorLocator, FirstTolerantErrorGivesCodeAndByteOffset)
 {
     using E = std::pair<ParseErrorCode, std::size_t>;
     EXPECT_EQ(firstTolerantError("{\"a\":"), (E{C::ValueExpected, 5}));
@@ -190,7 +190,7 @@ TEST(ErrorLocator, firstTolerantErrorGivesCodeAndByteOffset)
     EXPECT_EQ(firstTolerantError("[1,2]"), std::nullopt);
 }
 
-TEST(ErrorLocator, utf16ColumnOfCountsFromTheLastLineFeed)
+TEST(ErrorLocator, Utf16ColumnOfCountsFromTheLastLineFeed)
 {
     const std::string text = "ab\n\xF0\x9F\x98\x80x\r\ny";
     EXPECT_EQ(utf16ColumnOf(text, 0), 1);
@@ -202,7 +202,7 @@ TEST(ErrorLocator, utf16ColumnOfCountsFromTheLastLineFeed)
     EXPECT_EQ(utf16ColumnOf(text, 11), 2); // end of text
 }
 
-TEST(ErrorLocator, deepNestingIsLocatedWithoutRecursion)
+TEST(ErrorLocator, DeepNestingIsLocatedWithoutRecursion)
 {
     const std::string open(100000, '[');
     EXPECT_PARSE_ERROR(open, CloseBracketExpected, 1, 100001);

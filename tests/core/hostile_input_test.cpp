@@ -19,7 +19,7 @@ namespace {
 
 // The keys all want one slot under the unkeyed hash; under the keyed one they spread, so a
 // lookup never walks far and reading stays linear.
-TEST(HostileInput, keysCraftedToCollideSpreadOverTheKeyTable)
+TEST(HostileInput, KeysCraftedToCollideSpreadOverTheKeyTable)
 {
     const std::vector<std::string> keys = hostile::collidingKeys(8192, 15);
     for (const std::string& key : keys)
@@ -33,7 +33,7 @@ TEST(HostileInput, keysCraftedToCollideSpreadOverTheKeyTable)
 }
 
 // Escapes anywhere around the 8-byte steps the reader takes through a string.
-TEST(HostileInput, escapesDecodeWhereverTheyFall)
+TEST(HostileInput, EscapesDecodeWhereverTheyFall)
 {
     for (std::size_t at = 0; at < 20; ++at) {
         for (const char* escape : {"\\n", "\\\"", "\\\\", "\\u00e9", "\\ud83d\\ude00", "\\udc00"}) {
@@ -55,7 +55,7 @@ TEST(HostileInput, escapesDecodeWhereverTheyFall)
 }
 
 // One escape in a long string: the decoded copy is made once, at its size.
-TEST(HostileInput, hugeStringWithAnEscapeIsDecodedIntoOneAllocation)
+TEST(HostileInput, HugeStringWithAnEscapeIsDecodedIntoOneAllocation)
 {
     const std::size_t half = std::size_t(16) << 20;
     std::string text = "[\"" + std::string(half, 'a') + "\\n" + std::string(half, 'b') + "\"]";
@@ -73,7 +73,7 @@ TEST(HostileInput, hugeStringWithAnEscapeIsDecodedIntoOneAllocation)
 
 // Far more values per byte than the node arrays were first reserved for: they grow, keeping
 // every value.
-TEST(HostileInput, denseDocumentsGrowPastTheFirstReservation)
+TEST(HostileInput, DenseDocumentsGrowPastTheFirstReservation)
 {
     std::string text = "[";
     for (int i = 0; i < 3000000; ++i)
@@ -93,7 +93,7 @@ TEST(HostileInput, denseDocumentsGrowPastTheFirstReservation)
 #ifndef _WIN32 // the page mapped many times over is a Linux memfd
 // 2^31 + 1 line feeds, then a bad line: its number does not fit in 32 bits. The line feeds are
 // one shared page of memory mapped again and again, so the test needs little real memory.
-TEST(HostileInput, jsonLinesCountsLinesPastTwoToTheThirtyOne)
+TEST(HostileInput, JsonLinesCountsLinesPastTwoToTheThirtyOne)
 {
     const std::size_t block = std::size_t(1) << 20, blocks = 2048; // 2^31 bytes of line feeds
     const std::string tail = "\n{\"a\":";

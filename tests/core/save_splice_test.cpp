@@ -66,7 +66,7 @@ void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveGolden : public testing::TestWithParam<GoldenCase> {};
 
-TEST_P(SaveGolden, changesOnlyTheEditedCharacters)
+TEST_P(SaveGolden, ChangesOnlyTheEditedCharacters)
 {
     const GoldenCase& c = GetParam();
     std::string saved = savedText(c.text, c.edits);
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SaveGolden, testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST(SaveSplice, textThatIsNotJsonAborts)
+TEST(SaveSplice, TextThatIsNotJsonAborts)
 {
     Text text = TextBuffer::fromString(R"({"a": 1, "a": 2,})");
     SaveReply reply = spliceEntries(SaveRequest{text, {{keys({"a"}), Scalar::fromNumber(5)}}});
@@ -150,7 +150,7 @@ TEST(SaveSplice, textThatIsNotJsonAborts)
     EXPECT_EQ(reply.error, "Save aborted: the document text is not valid JSON — the journal was kept intact.");
 }
 
-TEST(SaveSplice, twoEditsEqualTwoSequentialSaves)
+TEST(SaveSplice, TwoEditsEqualTwoSequentialSaves)
 {
     std::string text = "{\n  \"a\": [1, 2.50],\n  \"b\": {\"c\": \"x\"}\n}\n";
     Edits first{{R"(["a",1])", "7"}};
@@ -161,7 +161,7 @@ TEST(SaveSplice, twoEditsEqualTwoSequentialSaves)
     EXPECT_EQ(once, "{\n  \"a\": [1, 7],\n  \"b\": {\"c\": \"y\\\"z\"}\n}\n");
 }
 
-TEST(SaveSplice, loneSurrogateWrittenAsEscape)
+TEST(SaveSplice, LoneSurrogateWrittenAsEscape)
 {
     DocumentStore store = open(R"(["\ud800x", 0])");
     std::optional<NodeId> s = store.valueAt({PathSegment::ofIndex(0)});
@@ -172,7 +172,7 @@ TEST(SaveSplice, loneSurrogateWrittenAsEscape)
     EXPECT_EQ(reply.text->view(), R"(["\ud800x", "\ud800x"])");
 }
 
-TEST(SaveSplice, noEntriesKeepsTheTextAsIs)
+TEST(SaveSplice, NoEntriesKeepsTheTextAsIs)
 {
     Text text = TextBuffer::fromString("{ \"a\" : 1 }\r\n");
     SaveReply reply = spliceEntries(SaveRequest{text, {}});
@@ -191,7 +191,7 @@ void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveAbort : public testing::TestWithParam<AbortCase> {};
 
-TEST_P(SaveAbort, entryThatDoesNotReachAScalarToken)
+TEST_P(SaveAbort, EntryThatDoesNotReachAScalarToken)
 {
     const AbortCase& c = GetParam();
     Text text = TextBuffer::fromString(c.text);
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SaveAbort, testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST(SaveSplice, overlappingEntriesAbort)
+TEST(SaveSplice, OverlappingEntriesAbort)
 {
     Text text = TextBuffer::fromString(R"({"a": 1, "b": 2})");
     SaveRequest request{text, {{keys({"a"}), Scalar::fromNumber(5)}, {keys({"b"}), Scalar::null()},
@@ -229,7 +229,7 @@ TEST(SaveSplice, overlappingEntriesAbort)
 
 // The save works on copies taken when it starts; edits made before its reply is applied stay
 // in the journal and are written by the next save.
-TEST(SaveSplice, editsDuringASaveAreKeptForTheNextSave)
+TEST(SaveSplice, EditsDuringASaveAreKeptForTheNextSave)
 {
     DocumentStore store = open(R"({"a": 1, "b": 2, "c": 3})");
     EditJournal journal(store);
@@ -251,7 +251,7 @@ TEST(SaveSplice, editsDuringASaveAreKeptForTheNextSave)
     EXPECT_EQ(next.text->view(), R"({"a": 10, "b": 21, "c": 30})");
 }
 
-TEST(SaveSplice, undoDuringASaveIsWrittenByTheNextSave)
+TEST(SaveSplice, UndoDuringASaveIsWrittenByTheNextSave)
 {
     DocumentStore store = open(R"({"a": 1})");
     EditJournal journal(store);
@@ -267,7 +267,7 @@ TEST(SaveSplice, undoDuringASaveIsWrittenByTheNextSave)
     EXPECT_EQ(next.text->view(), R"({"a": 1})");
 }
 
-TEST(SaveSplice, scalarRootDocumentSavesUnchanged)
+TEST(SaveSplice, ScalarRootDocumentSavesUnchanged)
 {
     SaveReply reply = save(" 7 ", {});
     ASSERT_TRUE(reply.ok);

@@ -21,7 +21,7 @@ void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class ScalarEntryTable : public testing::TestWithParam<EntryCase> {};
 
-TEST_P(ScalarEntryTable, readsTheTypedText)
+TEST_P(ScalarEntryTable, ReadsTheTypedText)
 {
     const EntryCase& c = GetParam();
     ScalarEntryResult r = parseScalarEntry(c.text);
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, ScalarEntryTable, testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST(ScalarEntry, numberBeyondTheDoubleRangeFails)
+TEST(ScalarEntry, NumberBeyondTheDoubleRangeFails)
 {
     for (const char* text : {"1e400", "-1e400", "1" "000000000000000000000000000000000000000000000000000000000000000000000000000000"
                                                 "000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -96,7 +96,7 @@ void PrintTo(const EditTextCase& c, std::ostream* os) { *os << c.name; }
 
 class EditTextTable : public testing::TestWithParam<EditTextCase> {};
 
-TEST_P(EditTextTable, startsWithTextThatEntersTheSameValue)
+TEST_P(EditTextTable, StartsWithTextThatEntersTheSameValue)
 {
     const EditTextCase& c = GetParam();
     EXPECT_EQ(editText(c.value), c.text);

@@ -84,7 +84,7 @@ using V = std::vector<std::string>;
 
 } // namespace
 
-TEST(TolerantScanner, tokensOfEveryKindTileTheText)
+TEST(TolerantScanner, TokensOfEveryKindTileTheText)
 {
     EXPECT_EQ(scanAll("{ \"a\" :[1,true]}\r\n\tfalse null\r// c\n/* b */"),
               (V{"{@0+1", "space@1+1", "string@2+3", "space@5+1", ":@6+1", "[@7+1", "number@8+1", ",@9+1",
@@ -92,7 +92,7 @@ TEST(TolerantScanner, tokensOfEveryKindTileTheText)
                  "null@25+4", "break@29+1", "line-comment@30+4", "break@34+1", "block-comment@35+7", "end@42+0"}));
 }
 
-TEST(TolerantScanner, numbersFollowTheJsonGrammar)
+TEST(TolerantScanner, NumbersFollowTheJsonGrammar)
 {
     struct Case {
         const char* text;
@@ -115,7 +115,7 @@ TEST(TolerantScanner, numbersFollowTheJsonGrammar)
         EXPECT_EQ(scanAll(c.text), c.tokens) << c.text;
 }
 
-TEST(TolerantScanner, wordsSlashesAndLineBreaks)
+TEST(TolerantScanner, WordsSlashesAndLineBreaks)
 {
     struct Case {
         const char* text;
@@ -135,7 +135,7 @@ TEST(TolerantScanner, wordsSlashesAndLineBreaks)
         EXPECT_EQ(scanAll(c.text), c.tokens) << c.text;
 }
 
-TEST(TolerantScanner, stringsEndAtTheQuoteALineBreakOrTheEnd)
+TEST(TolerantScanner, StringsEndAtTheQuoteALineBreakOrTheEnd)
 {
     struct Case {
         std::string text;
@@ -158,7 +158,7 @@ TEST(TolerantScanner, stringsEndAtTheQuoteALineBreakOrTheEnd)
         EXPECT_EQ(scanAll(c.text), c.tokens) << c.text;
 }
 
-TEST(TolerantScanner, stringValuesDecodeToWtf8)
+TEST(TolerantScanner, StringValuesDecodeToWtf8)
 {
     struct Case {
         std::string raw;
@@ -189,7 +189,7 @@ TEST(TolerantScanner, stringValuesDecodeToWtf8)
     }
 }
 
-TEST(TolerantScanner, stringWithoutEscapesIsAViewOfTheText)
+TEST(TolerantScanner, StringWithoutEscapesIsAViewOfTheText)
 {
     const std::string text = "[\"abc\"]";
     TolerantScanner scanner(text, 1);
@@ -201,7 +201,7 @@ TEST(TolerantScanner, stringWithoutEscapesIsAViewOfTheText)
     EXPECT_EQ(value.data(), text.data() + 2);
 }
 
-TEST(TolerantParse, eventsOfASmallDocument)
+TEST(TolerantParse, EventsOfASmallDocument)
 {
     const std::string text = "{\"a\": [1, \"x\\n\"],\r\n \"b\\u00e9\" : {\"c\":true, \"d\":null}, \"e\":-2.5e3}";
     EXPECT_EQ(parseEvents(text),
@@ -211,14 +211,14 @@ TEST(TolerantParse, eventsOfASmallDocument)
                  "number -2.5e3@58+6", "}@64+1"}));
 }
 
-TEST(TolerantParse, scalarRootsAndSurroundingWhitespace)
+TEST(TolerantParse, ScalarRootsAndSurroundingWhitespace)
 {
     EXPECT_EQ(parseEvents(" \t\r\n\"s\"\n"), (V{"string \"s\"@4+3"}));
     EXPECT_EQ(parseEvents("false"), (V{"false false@0+5"}));
     EXPECT_EQ(parseEvents("[]"), (V{"[@0", "]@1+1"}));
 }
 
-TEST(TolerantParse, readsOnAfterErrors)
+TEST(TolerantParse, ReadsOnAfterErrors)
 {
     EXPECT_EQ(parseEvents("[1 2,,x]"),
               (V{"[@0", "number 1@1+1", "error CommaExpected@3+1", "number 2@3+1", ",@4", "error ValueExpected@5+1",
@@ -233,14 +233,14 @@ TEST(TolerantParse, readsOnAfterErrors)
     EXPECT_EQ(parseEvents(""), (V{"error ValueExpected@0+0"}));
 }
 
-TEST(TolerantParse, scannerFaultIsReportedBeforeTheGrammarError)
+TEST(TolerantParse, ScannerFaultIsReportedBeforeTheGrammarError)
 {
     EXPECT_EQ(parseEvents("[1 2.]"),
               (V{"[@0", "number 1@1+1", "error UnexpectedEndOfNumber@3+2", "error CommaExpected@3+2",
                  "number 2.@3+2", "]@5+1"}));
 }
 
-TEST(TolerantParse, commentsAndTrailingCommasDependOnTheOptions)
+TEST(TolerantParse, CommentsAndTrailingCommasDependOnTheOptions)
 {
     const std::string text = "[1, /* x */ 2, // y\n]";
     EXPECT_EQ(parseEvents(text),
@@ -252,14 +252,14 @@ TEST(TolerantParse, commentsAndTrailingCommasDependOnTheOptions)
               (V{"error UnexpectedEndOfComment@0+7", "error ValueExpected@7+0"}));
 }
 
-TEST(TolerantParse, sinkCanStopTheParse)
+TEST(TolerantParse, SinkCanStopTheParse)
 {
     RecordingSink sink("[1,2,3]", 3);
     tolerantParse("[1,2,3]", sink);
     EXPECT_EQ(sink.events, (V{"[@0", "number 1@1+1", ",@2"}));
 }
 
-TEST(TolerantParse, deepNestingNeedsNoRecursion)
+TEST(TolerantParse, DeepNestingNeedsNoRecursion)
 {
     struct Counter : TolerantParseSink {
         void onArrayBegin(std::size_t) override { ++begins; }
@@ -281,7 +281,7 @@ TEST(TolerantParse, deepNestingNeedsNoRecursion)
     EXPECT_EQ(open.errors, depth);
 }
 
-TEST(TolerantParse, errorCodeNamesAreExact)
+TEST(TolerantParse, ErrorCodeNamesAreExact)
 {
     const char* names[] = {"InvalidSymbol", "InvalidNumberFormat", "PropertyNameExpected", "ValueExpected",
                            "ColonExpected", "CommaExpected", "CloseBraceExpected", "CloseBracketExpected",

@@ -39,18 +39,18 @@ const Utf8Case utf8Cases[] = {
     {"latin1_text", "caf\xE9 au lait", false},
 };
 
-class Utf8ValidateTest : public testing::TestWithParam<Utf8Case> {};
+class Utf8ValidateTable : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8ValidateTest, acceptsExactlyStrictUtf8)
+TEST_P(Utf8ValidateTable, AcceptsExactlyStrictUtf8)
 {
     EXPECT_EQ(isValidUtf8(GetParam().bytes), GetParam().valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8ValidateTest, testing::ValuesIn(utf8Cases),
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8ValidateTable, testing::ValuesIn(utf8Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The 32-byte ASCII fast path must not skip a bad byte at any position of a block.
-TEST(Utf8Validate, badByteAtEveryOffsetOfLongAsciiRun)
+TEST(Utf8Validate, BadByteAtEveryOffsetOfLongAsciiRun)
 {
     for (std::size_t at = 0; at < 100; ++at) {
         std::string text(100, 'x');
@@ -64,7 +64,7 @@ TEST(Utf8Validate, badByteAtEveryOffsetOfLongAsciiRun)
     }
 }
 
-TEST(Utf8Validate, sequenceStraddlingBlockBoundaryIsChecked)
+TEST(Utf8Validate, SequenceStraddlingBlockBoundaryIsChecked)
 {
     std::string text(31, 'a');
     text += "\xF0\x9F\x98\x80";

@@ -2,6 +2,7 @@
 // badge and error line, Enter, Escape, focus loss, scrolling, and entries through the journal.
 #include "core/read_document.h"
 #include "edit/cell_editor.h"
+#include "host/qt_wtf8.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
 
@@ -108,7 +109,7 @@ TEST(CellEditor, OpensOverTheCellWithItsEditTextSelected)
         EditorWindow w(c.json);
         CellEditor* editor = w.openAt(keyPath("v"));
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->input()->text(), qstringFromEngineText(c.startText));
+        EXPECT_EQ(editor->input()->text(), toQString(c.startText));
         EXPECT_EQ(editor->input()->selectedText(), editor->input()->text());
         EXPECT_TRUE(editor->input()->hasFocus());
         EXPECT_EQ(editor->badge()->text(), c.badge);

@@ -57,9 +57,9 @@ const ReportCase kCases[] = {
      FindReport::Kind::QueryResult, false, false, Filter::Search},
 };
 
-class FindResultsTest : public ::testing::TestWithParam<ReportCase> {
+class ApplyFindReport : public ::testing::TestWithParam<ReportCase> {
 protected:
-    FindResultsTest() : store(load(R"({"a": "x", "b": "y"})")) {}
+    ApplyFindReport() : store(load(R"({"a": "x", "b": "y"})")) {}
 
     FilterPtr filterOfKind(Filter kind) const
     {
@@ -89,7 +89,7 @@ protected:
     MatchSetPtr queryResult = runQuery(store, "$.b");
 };
 
-TEST_P(FindResultsTest, ReportChangesResultsAndFilter)
+TEST_P(ApplyFindReport, ReportChangesResultsAndFilter)
 {
     const ReportCase& c = GetParam();
     FindResults results;
@@ -120,7 +120,7 @@ TEST_P(FindResultsTest, ReportChangesResultsAndFilter)
     EXPECT_EQ(results.currentMatchPk.has_value(), c.currentKept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, FindResultsTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Rules, ApplyFindReport, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ReportCase>& info) {
                              std::string name;
                              for (const char* p = info.param.name; *p; ++p)

@@ -7,7 +7,7 @@
 namespace zendrel::base64 {
 namespace {
 
-TEST(Base64, encodesRfc4648Vectors)
+TEST(Base64, EncodesRfc4648Vectors)
 {
     const std::pair<std::string, std::string> vectors[] = {
         {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
@@ -22,7 +22,7 @@ TEST(Base64, encodesRfc4648Vectors)
     }
 }
 
-TEST(Base64, chunksOfMultipleOfThreeConcatenateToWholeEncoding)
+TEST(Base64, ChunksOfMultipleOfThreeConcatenateToWholeEncoding)
 {
     std::string bytes;
     for (int i = 0; i < 100000; ++i)
@@ -33,7 +33,7 @@ TEST(Base64, chunksOfMultipleOfThreeConcatenateToWholeEncoding)
     EXPECT_TRUE(chunked == encode(bytes));
 }
 
-TEST(Base64, rejectsMalformedText)
+TEST(Base64, RejectsMalformedText)
 {
     const char* malformed[] = {
         "Zg",       // missing padding

@@ -20,7 +20,7 @@
 namespace zendrel {
 namespace {
 
-TEST(OpenablePath, suffixDecidesAndOnlyAsciiLettersAreLowered)
+TEST(OpenablePath, SuffixDecidesAndOnlyAsciiLettersAreLowered)
 {
     const std::pair<const char*, bool> cases[] = {
         {"C:\\data\\REPORT.JSON", true}, {"C:\\data\\notes.txt", false},
@@ -33,7 +33,7 @@ TEST(OpenablePath, suffixDecidesAndOnlyAsciiLettersAreLowered)
         EXPECT_EQ(isOpenablePath(QString::fromUtf8(path)), openable) << path;
 }
 
-TEST(DroppablePath, openableOrLastComponentWithoutDot)
+TEST(DroppablePath, OpenableOrLastComponentWithoutDot)
 {
     const std::pair<const char*, bool> cases[] = {
         {"/data/a.json", true}, {"/data/b.txt", false}, {"/data/events", true},
@@ -46,7 +46,7 @@ TEST(DroppablePath, openableOrLastComponentWithoutDot)
         EXPECT_EQ(isDroppablePath(QString::fromUtf8(path)), droppable) << path;
 }
 
-TEST(PendingOpens, takeHandsOutEverythingInOrderOnce)
+TEST(PendingOpens, TakeHandsOutEverythingInOrderOnce)
 {
     PendingOpens pending;
     pending.append({"/a.json", "/b.json"});
@@ -55,7 +55,7 @@ TEST(PendingOpens, takeHandsOutEverythingInOrderOnce)
     EXPECT_TRUE(pending.take().isEmpty());
 }
 
-TEST(QueueOpenPaths, emptyListSendsNothingAndOthersAnnounceOnce)
+TEST(QueueOpenPaths, EmptyListSendsNothingAndOthersAnnounceOnce)
 {
     HostCommandTable commands;
     QSignalSpy announced(&commands, &CommandTable::pendingOpen);
@@ -123,14 +123,14 @@ protected:
     int discardQuestions = 0;
 };
 
-TEST_F(ConnectShellTest, windowStartsAsMainZendrel1200x800)
+TEST_F(ConnectShellTest, WindowStartsAsMainZendrel1200x800)
 {
     EXPECT_EQ(window.objectName(), "main");
     EXPECT_EQ(window.windowTitle(), "Zendrel");
     EXPECT_EQ(window.size(), QSize(1200, 800));
 }
 
-TEST_F(ConnectShellTest, pathsQueuedBeforeConnectingAreTakenOnceInOrderAfterTheMenu)
+TEST_F(ConnectShellTest, PathsQueuedBeforeConnectingAreTakenOnceInOrderAfterTheMenu)
 {
     commands.pending = {"/one.json", "/two.jsonl"};
     connectShell({&window, &commands}, hooks);
@@ -143,7 +143,7 @@ TEST_F(ConnectShellTest, pathsQueuedBeforeConnectingAreTakenOnceInOrderAfterTheM
     EXPECT_EQ(opened.last(), QStringList{"/three.json"});
 }
 
-TEST_F(ConnectShellTest, dropOpensOnlyDroppablePathsInOrder)
+TEST_F(ConnectShellTest, DropOpensOnlyDroppablePathsInOrder)
 {
     connectShell({&window, &commands}, hooks);
     drop({"/d/a.json", "/d/b.txt", "/d/events", "/d/C.NDJSON"});
@@ -153,7 +153,7 @@ TEST_F(ConnectShellTest, dropOpensOnlyDroppablePathsInOrder)
     EXPECT_EQ(opened.size(), 1);
 }
 
-TEST_F(ConnectShellTest, theMenuIsInstalledAsDescribedAndItemsRunTheirActions)
+TEST_F(ConnectShellTest, MenuIsInstalledAsDescribedAndItemsRunTheirActions)
 {
     connectShell({&window, &commands}, hooks);
     QStringList titles;
@@ -168,7 +168,7 @@ TEST_F(ConnectShellTest, theMenuIsInstalledAsDescribedAndItemsRunTheirActions)
     menuAction("undo")->trigger(); // an item without an action does nothing
 }
 
-TEST_F(ConnectShellTest, acceleratorsRunItemsAndStandardEditItemsActOnTheFocusedField)
+TEST_F(ConnectShellTest, AcceleratorsRunItemsAndStandardEditItemsActOnTheFocusedField)
 {
     auto* field = new QLineEdit("hello", &window);
     window.setCentralWidget(field);
@@ -197,7 +197,7 @@ TEST_F(ConnectShellTest, acceleratorsRunItemsAndStandardEditItemsActOnTheFocused
     EXPECT_EQ(QApplication::clipboard()->text(), "hello");
 }
 
-TEST_F(ConnectShellTest, closeGuardAsksOnlyWhenDirtyAndNoKeepsTheWindow)
+TEST_F(ConnectShellTest, CloseGuardAsksOnlyWhenDirtyAndNoKeepsTheWindow)
 {
     TitleSetter setTitle = connectShell({&window, &commands}, hooks);
     window.show();

@@ -106,7 +106,7 @@ protected:
     if (geteuid() != 0)                                                                                  \
     GTEST_SKIP() << "needs root to run a child as the user nobody"
 
-TEST_F(DocumentFilesTest, stampIsSizeSecondsAndNanosOfLastWrite)
+TEST_F(DocumentFilesTest, StampIsSizeSecondsAndNanosOfLastWrite)
 {
     std::string file = path("a.json");
     writeFile(file, std::string(1234, ' '));
@@ -119,7 +119,7 @@ TEST_F(DocumentFilesTest, stampIsSizeSecondsAndNanosOfLastWrite)
     EXPECT_EQ(statDoc(file).value().stamp, "1234:1700000000:0");
 }
 
-TEST_F(DocumentFilesTest, readGivesTextAndStampOfVersionRead)
+TEST_F(DocumentFilesTest, ReadGivesTextAndStampOfVersionRead)
 {
     std::string file = path("a.json");
     writeFile(file, "\xEF\xBB\xBF{\"k\": \"caf\xC3\xA9\"}\r\n");
@@ -130,7 +130,7 @@ TEST_F(DocumentFilesTest, readGivesTextAndStampOfVersionRead)
     EXPECT_EQ(read.value().stamp, "19:1600000000:123456789");
 }
 
-TEST_F(DocumentFilesTest, emptyFileReadsAsEmptyText)
+TEST_F(DocumentFilesTest, EmptyFileReadsAsEmptyText)
 {
     std::string file = path("empty.json");
     writeFile(file, "");
@@ -139,7 +139,7 @@ TEST_F(DocumentFilesTest, emptyFileReadsAsEmptyText)
     EXPECT_EQ(read.value().text->size(), 0u);
 }
 
-TEST_F(DocumentFilesTest, invalidUtf8IsRefused)
+TEST_F(DocumentFilesTest, InvalidUtf8IsRefused)
 {
     std::string file = path("latin1.json");
     writeFile(file, "[\"caf\xE9\"]");
@@ -149,7 +149,7 @@ TEST_F(DocumentFilesTest, invalidUtf8IsRefused)
 }
 
 // Large files are read and checked in pieces; sequences cut by a piece boundary still count.
-TEST_F(DocumentFilesTest, utf8CheckIsExactAcrossReadPieceBoundaries)
+TEST_F(DocumentFilesTest, Utf8CheckIsExactAcrossReadPieceBoundaries)
 {
     const std::size_t piece = 4 * 1024 * 1024;
     struct Case {
@@ -177,7 +177,7 @@ TEST_F(DocumentFilesTest, utf8CheckIsExactAcrossReadPieceBoundaries)
     }
 }
 
-TEST_F(DocumentFilesTest, saveWithCurrentStampReplacesFileAndLeavesNoTemporary)
+TEST_F(DocumentFilesTest, SaveWithCurrentStampReplacesFileAndLeavesNoTemporary)
 {
     std::string file = path("doc.json");
     writeFile(file, "{\"a\": 1}");
@@ -193,7 +193,7 @@ TEST_F(DocumentFilesTest, saveWithCurrentStampReplacesFileAndLeavesNoTemporary)
     EXPECT_TRUE(writeDoc(file, "{\"a\": 3}", written.value().stamp).value().saved);
 }
 
-TEST_F(DocumentFilesTest, touchedFileWithSameContentConflicts)
+TEST_F(DocumentFilesTest, TouchedFileWithSameContentConflicts)
 {
     std::string file = path("doc.json");
     writeFile(file, "[1]");
@@ -208,7 +208,7 @@ TEST_F(DocumentFilesTest, touchedFileWithSameContentConflicts)
     EXPECT_TRUE(othersThan("doc.json").empty());
 }
 
-TEST_F(DocumentFilesTest, deletedFileConflictsAndForcedSaveRecreatesIt)
+TEST_F(DocumentFilesTest, DeletedFileConflictsAndForcedSaveRecreatesIt)
 {
     std::string file = path("doc.json");
     writeFile(file, "[1]");
@@ -222,7 +222,7 @@ TEST_F(DocumentFilesTest, deletedFileConflictsAndForcedSaveRecreatesIt)
     EXPECT_EQ(readFile(file), "[2]");
 }
 
-TEST_F(DocumentFilesTest, lastWriteBefore1970GivesNullStampAndSavesAreNeverRefused)
+TEST_F(DocumentFilesTest, LastWriteBefore1970GivesNullStampAndSavesAreNeverRefused)
 {
     std::string file = path("old.json");
     writeFile(file, "[]");
@@ -237,7 +237,7 @@ TEST_F(DocumentFilesTest, lastWriteBefore1970GivesNullStampAndSavesAreNeverRefus
     EXPECT_TRUE(written.value().stamp.has_value());
 }
 
-TEST_F(DocumentFilesTest, replacedFileKeepsItsPermissions)
+TEST_F(DocumentFilesTest, ReplacedFileKeepsItsPermissions)
 {
     std::string file = path("private.json");
     writeFile(file, "[]");
@@ -248,7 +248,7 @@ TEST_F(DocumentFilesTest, replacedFileKeepsItsPermissions)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-TEST_F(DocumentFilesTest, trailingSeparatorOrDotNamesTheLastComponent)
+TEST_F(DocumentFilesTest, TrailingSeparatorOrDotNamesTheLastComponent)
 {
     ASSERT_TRUE(writeDoc(path("a.json") + "/", "[1]", std::nullopt));
     EXPECT_EQ(readFile(path("a.json")), "[1]");
@@ -256,7 +256,7 @@ TEST_F(DocumentFilesTest, trailingSeparatorOrDotNamesTheLastComponent)
     EXPECT_EQ(readFile(path("b.json")), "[2]");
 }
 
-TEST_F(DocumentFilesTest, saveThroughSymbolicLinkUpdatesTheLinkedFile)
+TEST_F(DocumentFilesTest, SaveThroughSymbolicLinkUpdatesTheLinkedFile)
 {
     fs::create_directory(m_dir / "real");
     std::string real = path("real/data.json");
@@ -274,7 +274,7 @@ TEST_F(DocumentFilesTest, saveThroughSymbolicLinkUpdatesTheLinkedFile)
 }
 
 // Every command checks the path before anything else.
-TEST_F(DocumentFilesTest, pathRulesGiveTheirMessages)
+TEST_F(DocumentFilesTest, PathRulesGiveTheirMessages)
 {
     std::string file = path("plain.txt");
     writeFile(file, "x");
@@ -307,14 +307,14 @@ TEST_F(DocumentFilesTest, pathRulesGiveTheirMessages)
     }
 }
 
-TEST_F(DocumentFilesTest, missingFileReportsOperatingSystemError)
+TEST_F(DocumentFilesTest, MissingFileReportsOperatingSystemError)
 {
     EXPECT_EQ(statDoc(path("none.json")).error(), "No such file or directory (os error 2)");
     EXPECT_EQ(readDoc(path("none.json")).error(), "No such file or directory (os error 2)");
 }
 
 // RLIMIT_FSIZE makes the disk refuse bytes even for root; run in a child so the limit stays there.
-TEST_F(DocumentFilesTest, failedWriteRemovesTemporaryAndLeavesTargetAsItWas)
+TEST_F(DocumentFilesTest, FailedWriteRemovesTemporaryAndLeavesTargetAsItWas)
 {
     std::string file = path("doc.json");
     writeFile(file, "original");
@@ -342,7 +342,7 @@ TEST_F(DocumentFilesTest, failedWriteRemovesTemporaryAndLeavesTargetAsItWas)
     EXPECT_TRUE(othersThan("doc.json").empty());
 }
 
-TEST_F(DocumentFilesTest, failedRenameKeepsTemporaryWithTheNewText)
+TEST_F(DocumentFilesTest, FailedRenameKeepsTemporaryWithTheNewText)
 {
     std::string target = path("folder.json");
     fs::create_directory(target);
@@ -358,7 +358,7 @@ TEST_F(DocumentFilesTest, failedRenameKeepsTemporaryWithTheNewText)
     EXPECT_TRUE(fs::is_empty(target));
 }
 
-TEST_F(DocumentFilesTest, temporaryThatCannotBeCreatedIsReported)
+TEST_F(DocumentFilesTest, TemporaryThatCannotBeCreatedIsReported)
 {
     // No file can be created in /proc, not even by root.
     FileResult<WriteInfo> written = writeDoc("/proc/zendrel-test.json", "[]", std::nullopt);
@@ -367,7 +367,7 @@ TEST_F(DocumentFilesTest, temporaryThatCannotBeCreatedIsReported)
 }
 
 // A second name of the same file shows whether the target was rewritten in place.
-TEST_F(DocumentFilesTest, exportBytesWriteTargetDirectlyButDocumentsAreReplaced)
+TEST_F(DocumentFilesTest, ExportBytesWriteTargetDirectlyButDocumentsAreReplaced)
 {
     std::string target = path("out.bin");
     std::string alias = path("alias.bin");
@@ -384,7 +384,7 @@ TEST_F(DocumentFilesTest, exportBytesWriteTargetDirectlyButDocumentsAreReplaced)
     EXPECT_EQ(readFile(alias), std::string("\x00\x01\x02\xFF", 4));
 }
 
-TEST_F(DocumentFilesTest, exportBytesRefusesMalformedBase64BeforeTouchingTheFile)
+TEST_F(DocumentFilesTest, ExportBytesRefusesMalformedBase64BeforeTouchingTheFile)
 {
     std::string target = path("out.bin");
     writeFile(target, "keep");
@@ -395,7 +395,7 @@ TEST_F(DocumentFilesTest, exportBytesRefusesMalformedBase64BeforeTouchingTheFile
     EXPECT_EQ(writeExportBytes("relative.bin", "A").error(), "Invalid input length.");
 }
 
-TEST_F(DocumentFilesTest, filesThatAreNotRegularAreRefusedWithoutWaiting)
+TEST_F(DocumentFilesTest, FilesThatAreNotRegularAreRefusedWithoutWaiting)
 {
     std::string fifo = path("pipe.json");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -409,7 +409,7 @@ TEST_F(DocumentFilesTest, filesThatAreNotRegularAreRefusedWithoutWaiting)
 
 // Another program writes part-way through the read. The text handed out must match its stamp:
 // with a stamp that matches the changed file, a save of the old text would drop that write.
-TEST_F(DocumentFilesTest, writeWhileReadingIsNeverHiddenBehindAMatchingStamp)
+TEST_F(DocumentFilesTest, WriteWhileReadingIsNeverHiddenBehindAMatchingStamp)
 {
     std::string file = path("big.json");
     const std::uint64_t size = std::uint64_t(64) << 20;
@@ -457,7 +457,7 @@ TEST_F(DocumentFilesTest, writeWhileReadingIsNeverHiddenBehindAMatchingStamp)
 
 // Another file put in place with the same size and time has the same stamp text: only its
 // identity tells it from the file that was read.
-TEST_F(DocumentFilesTest, fileReplacedBySameSizeAndTimeConflicts)
+TEST_F(DocumentFilesTest, FileReplacedBySameSizeAndTimeConflicts)
 {
     std::string file = path("doc.json");
     writeFile(file, "[1]");
@@ -480,7 +480,7 @@ TEST_F(DocumentFilesTest, fileReplacedBySameSizeAndTimeConflicts)
 
 // Renaming needs only the folder's permission; a file nobody may write is replaced only when
 // that is asked for, and stays read-only.
-TEST_F(DocumentFilesTest, readOnlyFileAnswersReadOnlyUnlessReplacingIsAsked)
+TEST_F(DocumentFilesTest, ReadOnlyFileAnswersReadOnlyUnlessReplacingIsAsked)
 {
     std::string file = path("locked.json");
     writeFile(file, "[1]");
@@ -501,7 +501,7 @@ TEST_F(DocumentFilesTest, readOnlyFileAnswersReadOnlyUnlessReplacingIsAsked)
     EXPECT_EQ(statOf(file).st_mode & 07777, 0444u);
 }
 
-TEST_F(DocumentFilesTest, fileTheUserMayNotWriteAnswersReadOnly)
+TEST_F(DocumentFilesTest, FileTheUserMayNotWriteAnswersReadOnly)
 {
     REQUIRE_ROOT();
     ASSERT_EQ(chmod(m_dir.c_str(), 0777), 0);
@@ -521,7 +521,7 @@ TEST_F(DocumentFilesTest, fileTheUserMayNotWriteAnswersReadOnly)
 }
 
 // Root saving another user's set-ID file keeps its owner, its group and every mode bit.
-TEST_F(DocumentFilesTest, replacedFileKeepsOwnerGroupAndSetIdBits)
+TEST_F(DocumentFilesTest, ReplacedFileKeepsOwnerGroupAndSetIdBits)
 {
     REQUIRE_ROOT();
     std::string file = path("tool.json");
@@ -539,7 +539,7 @@ TEST_F(DocumentFilesTest, replacedFileKeepsOwnerGroupAndSetIdBits)
 
 // A user who may write a file another user owns (through its group) becomes the owner of the
 // saved file: its set-user-ID bit would now run as that user, so it goes. The group stays.
-TEST_F(DocumentFilesTest, savingSomeoneElsesFileDropsTheSetUserIdBit)
+TEST_F(DocumentFilesTest, SavingSomeoneElsesFileDropsTheSetUserIdBit)
 {
     REQUIRE_ROOT();
     ASSERT_EQ(chmod(m_dir.c_str(), 0777), 0);
@@ -564,7 +564,7 @@ TEST_F(DocumentFilesTest, savingSomeoneElsesFileDropsTheSetUserIdBit)
 
 // ".{name}.XXXXXX" of a 250-byte name is longer than a file name may be: the temporary name is
 // cut, on a character boundary.
-TEST_F(DocumentFilesTest, fileWithALongNameIsSavedThroughAShortenedTemporaryName)
+TEST_F(DocumentFilesTest, FileWithALongNameIsSavedThroughAShortenedTemporaryName)
 {
     std::string name;
     for (int i = 0; i < 125; ++i)

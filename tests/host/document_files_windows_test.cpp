@@ -85,7 +85,7 @@ constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 constexpr std::uint64_t kSeconds1601To1970 = 11'644'473'600;
 
 // A path with a drive letter opens whatever the case of its letters, with either separator.
-TEST_F(DocumentFilesWindowsTest, driveLetterPathsOpenInAnyCaseWithEitherSeparator)
+TEST_F(DocumentFilesWindowsTest, DriveLetterPathsOpenInAnyCaseWithEitherSeparator)
 {
     std::string folder = utf8(m_dir);
     ASSERT_GE(folder.size(), 3u);
@@ -110,7 +110,7 @@ TEST_F(DocumentFilesWindowsTest, driveLetterPathsOpenInAnyCaseWithEitherSeparato
 
 // Relative to the current folder, to the current drive's folder or to the current drive's root:
 // none of them names one file for sure.
-TEST_F(DocumentFilesWindowsTest, pathsWithoutDriveOrShareAreRefused)
+TEST_F(DocumentFilesWindowsTest, PathsWithoutDriveOrShareAreRefused)
 {
     const std::string notAbsolute(msgNotAbsolute);
     for (const std::string& relative : {std::string("relative.json"), std::string("data\\x.json"),
@@ -127,7 +127,7 @@ TEST_F(DocumentFilesWindowsTest, pathsWithoutDriveOrShareAreRefused)
 
 // A path is absolute with a drive, a share on a server, or either behind "\\?\" or "\\.\";
 // writing splits it after that root.
-TEST_F(DocumentFilesWindowsTest, absolutePathRuleKnowsSharesAndTheLongForm)
+TEST_F(DocumentFilesWindowsTest, AbsolutePathRuleKnowsSharesAndTheLongForm)
 {
     struct Case {
         const wchar_t* path;
@@ -162,7 +162,7 @@ TEST_F(DocumentFilesWindowsTest, absolutePathRuleKnowsSharesAndTheLongForm)
 
 // Path texts go both ways as WTF-8, so a name holding a lone surrogate (which Windows allows)
 // is written out in a message instead of failing the conversion.
-TEST_F(DocumentFilesWindowsTest, pathTextsKeepLoneSurrogates)
+TEST_F(DocumentFilesWindowsTest, PathTextsKeepLoneSurrogates)
 {
     const std::wstring wide = std::wstring(L"C:\\data\\a") + wchar_t(0xD800) + L"b.json";
     const std::string text = platform::pathToUtf8(fs::path(wide));
@@ -173,7 +173,7 @@ TEST_F(DocumentFilesWindowsTest, pathTextsKeepLoneSurrogates)
 
 // The long form reads, writes and stamps like the plain one; a share is taken as a place (here
 // one that cannot be reached) rather than refused as relative.
-TEST_F(DocumentFilesWindowsTest, longFormPathsAndSharesAreOpened)
+TEST_F(DocumentFilesWindowsTest, LongFormPathsAndSharesAreOpened)
 {
     std::string longForm = "\\\\?\\" + path("long.json");
     FileResult<WriteInfo> written = writeDoc(longForm, "[\"long\"]", std::nullopt);
@@ -199,7 +199,7 @@ TEST_F(DocumentFilesWindowsTest, longFormPathsAndSharesAreOpened)
 }
 
 // FILETIME counts 100 ns: a stamp's nanoseconds are a multiple of 100 and keep every tick.
-TEST_F(DocumentFilesWindowsTest, stampsKeepEvery100NanosecondTick)
+TEST_F(DocumentFilesWindowsTest, StampsKeepEvery100NanosecondTick)
 {
     std::string file = path("a.json");
     writeFile(file, std::string(1234, ' '));
@@ -225,7 +225,7 @@ TEST_F(DocumentFilesWindowsTest, stampsKeepEvery100NanosecondTick)
 
 // The new text goes to a temporary file beside the target, renamed over it; a folder in the
 // target's place is not replaced, and the temporary file keeps the text.
-TEST_F(DocumentFilesWindowsTest, temporaryFileIsRenamedOverTheTarget)
+TEST_F(DocumentFilesWindowsTest, TemporaryFileIsRenamedOverTheTarget)
 {
     std::string file = path("doc.json");
     writeFile(file, "[1]");
@@ -251,7 +251,7 @@ TEST_F(DocumentFilesWindowsTest, temporaryFileIsRenamedOverTheTarget)
 
 // The read-only attribute: a save answers read-only with the system's "access denied" unless
 // replacing is asked for, and the replaced file keeps the attribute.
-TEST_F(DocumentFilesWindowsTest, readOnlyAttributeAnswersReadOnlyUnlessReplacingIsAsked)
+TEST_F(DocumentFilesWindowsTest, ReadOnlyAttributeAnswersReadOnlyUnlessReplacingIsAsked)
 {
     std::string file = path("locked.json");
     writeFile(file, "[1]");
@@ -276,7 +276,7 @@ TEST_F(DocumentFilesWindowsTest, readOnlyAttributeAnswersReadOnlyUnlessReplacing
 
 // A stamp belongs to the file it was handed out for: another file renamed into its place with
 // the same size and write time is a conflict (volume serial number and file index differ).
-TEST_F(DocumentFilesWindowsTest, aFileRenamedIntoPlaceWithTheSameStampConflicts)
+TEST_F(DocumentFilesWindowsTest, AFileRenamedIntoPlaceWithTheSameStampConflicts)
 {
     std::string file = path("doc.json"), other = path("other.json");
     const std::uint64_t ticks = (kSeconds1601To1970 + 1'700'000'000) * kTicksPerSecond;
@@ -297,7 +297,7 @@ TEST_F(DocumentFilesWindowsTest, aFileRenamedIntoPlaceWithTheSameStampConflicts)
 
 // A save waits while another holds the lock on the file (LockFileEx) and goes through once it
 // is released; the lock covers no content byte, so reading is never held up.
-TEST_F(DocumentFilesWindowsTest, aSaveWaitsForAnotherSavesLock)
+TEST_F(DocumentFilesWindowsTest, ASaveWaitsForAnotherSavesLock)
 {
     std::string file = path("doc.json");
     writeFile(file, "[1]");
@@ -328,7 +328,7 @@ TEST_F(DocumentFilesWindowsTest, aSaveWaitsForAnotherSavesLock)
 }
 
 // A device (NUL, whatever folder names it) is not a file to read or save into.
-TEST_F(DocumentFilesWindowsTest, devicesAreNotRegularFiles)
+TEST_F(DocumentFilesWindowsTest, DevicesAreNotRegularFiles)
 {
     std::string device = path("NUL");
     EXPECT_EQ(readDoc(device).error(), msgNotRegular);

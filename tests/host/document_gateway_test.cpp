@@ -16,6 +16,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace zendrel {
@@ -73,7 +74,7 @@ protected:
     DocumentGateway gateway;
 };
 
-TEST_F(DocumentGatewayTest, openPathBuildsRecordFromRequestedPath)
+TEST_F(DocumentGatewayTest, OpenPathBuildsRecordFromRequestedPath)
 {
     writeFile(path("a.json"), "{\"x\": 1}");
     QString requested = dir.path() + "/./a.json";
@@ -91,7 +92,7 @@ TEST_F(DocumentGatewayTest, openPathBuildsRecordFromRequestedPath)
     EXPECT_EQ(record.token->stamp, commands.stat_doc(requested).value().stamp);
 }
 
-TEST_F(DocumentGatewayTest, openFailuresPassTheHostMessageOn)
+TEST_F(DocumentGatewayTest, OpenFailuresPassTheHostMessageOn)
 {
     EXPECT_EQ(gateway.openPath("relative.json").error(), "path must be absolute");
     writeFile(path("bad.json"), "\xFF");
@@ -100,7 +101,7 @@ TEST_F(DocumentGatewayTest, openFailuresPassTheHostMessageOn)
 }
 
 // Files are sparse and the oversized one is not UTF-8, so a read would fail loudly.
-TEST_F(DocumentGatewayTest, oversizeConfirmationStartsOneByteAbove50MiB)
+TEST_F(DocumentGatewayTest, OversizeConfirmationStartsOneByteAbove50MiB)
 {
     writeFile(path("limit.json"), "");
     fs::resize_file(path("limit.json").toStdString(), DocumentGateway::oversizeThreshold);
@@ -123,7 +124,7 @@ TEST_F(DocumentGatewayTest, oversizeConfirmationStartsOneByteAbove50MiB)
     EXPECT_EQ(gateway.openPath(path("big.json")).error(), "file is not valid UTF-8");
 }
 
-TEST_F(DocumentGatewayTest, pickAndLoadCancelledAnswersNone)
+TEST_F(DocumentGatewayTest, PickAndLoadCancelledAnswersNone)
 {
     openChoice = std::nullopt;
     DocumentGateway::OpenResult none = gateway.pickAndLoad();
@@ -134,7 +135,7 @@ TEST_F(DocumentGatewayTest, pickAndLoadCancelledAnswersNone)
     EXPECT_EQ(gateway.pickAndLoad().value()->name, "p.json");
 }
 
-TEST_F(DocumentGatewayTest, openPathAsyncDeliversOnTheGuiThread)
+TEST_F(DocumentGatewayTest, OpenPathAsyncDeliversOnTheGuiThread)
 {
     writeFile(path("async.json"), "[1, 2]");
     QObject receiver;
@@ -152,7 +153,7 @@ TEST_F(DocumentGatewayTest, openPathAsyncDeliversOnTheGuiThread)
     EXPECT_EQ(delivered->value()->text->view(), "[1, 2]");
 }
 
-TEST_F(DocumentGatewayTest, saveUpdatesStampConflictsOnTouchAndForceOverwrites)
+TEST_F(DocumentGatewayTest, SaveUpdatesStampConflictsOnTouchAndForceOverwrites)
 {
     writeFile(path("doc.json"), "[1]");
     DocumentRecord record = *gateway.openPath(path("doc.json")).value();
@@ -173,7 +174,7 @@ TEST_F(DocumentGatewayTest, saveUpdatesStampConflictsOnTouchAndForceOverwrites)
     EXPECT_TRUE(saveDialogs.isEmpty());
 }
 
-TEST_F(DocumentGatewayTest, saveAsyncWritesOnWorkerAndHandsBackTheUpdatedRecord)
+TEST_F(DocumentGatewayTest, SaveAsyncWritesOnWorkerAndHandsBackTheUpdatedRecord)
 {
     writeFile(path("doc.json"), "[1]");
     DocumentRecord record = *gateway.openPath(path("doc.json")).value();
@@ -203,7 +204,7 @@ TEST_F(DocumentGatewayTest, saveAsyncWritesOnWorkerAndHandsBackTheUpdatedRecord)
     EXPECT_EQ(readFile(path("doc.json")), "[2]");
 }
 
-TEST_F(DocumentGatewayTest, saveWithoutWritableTokenGoesToSaveAs)
+TEST_F(DocumentGatewayTest, SaveWithoutWritableTokenGoesToSaveAs)
 {
     DocumentRecord unnamed;
     saveChoice = std::nullopt;
@@ -224,7 +225,7 @@ TEST_F(DocumentGatewayTest, saveWithoutWritableTokenGoesToSaveAs)
     EXPECT_EQ(unnamed.token->stamp, commands.stat_doc(path("existing.json")).value().stamp);
 }
 
-TEST(DocumentGatewaySaveAs, conflictFromHostIsAFailure)
+TEST(DocumentGatewaySaveAs, ConflictFromHostIsAFailure)
 {
     test::FakeCommandTable fake;
     fake.forcedWriteStatus = QStringLiteral("conflict");
@@ -240,7 +241,7 @@ TEST(DocumentGatewaySaveAs, conflictFromHostIsAFailure)
 }
 
 // A hard link to the target shows whether it was replaced or rewritten in place.
-TEST_F(DocumentGatewayTest, exportTextIsReplacedAtomicallyAndBytesWrittenDirectly)
+TEST_F(DocumentGatewayTest, ExportTextIsReplacedAtomicallyAndBytesWrittenDirectly)
 {
     QString target = path("table.csv");
     QString alias = path("alias.csv");
@@ -268,7 +269,7 @@ TEST_F(DocumentGatewayTest, exportTextIsReplacedAtomicallyAndBytesWrittenDirectl
     EXPECT_EQ(saveDialogs.last(), (QStringList{"notes", "", ""}));
 }
 
-TEST(DocumentGatewayNames, fileNameAndExportExtension)
+TEST(DocumentGatewayNames, FileNameAndExportExtension)
 {
     EXPECT_EQ(fileNameOfPath("C:\\data\\a.json"), "a.json");
     EXPECT_EQ(fileNameOfPath("/data/b.json"), "b.json");
@@ -280,7 +281,7 @@ TEST(DocumentGatewayNames, fileNameAndExportExtension)
     EXPECT_EQ(exportExtension("a.b.md"), "md");
 }
 
-TEST(DocumentGatewayBase64, chunkedEncodingEqualsWholeEncoding)
+TEST(DocumentGatewayBase64, ChunkedEncodingEqualsWholeEncoding)
 {
     for (std::size_t size : {0u, 1u, 2u, 32767u, 32768u, 32769u, 65536u, 100001u}) {
         std::string bytes(size, '\0');
@@ -296,14 +297,22 @@ TEST(DocumentGatewayBase64, chunkedEncodingEqualsWholeEncoding)
 namespace zendrel {
 namespace {
 
-// A command table whose reads and writes take a while, like a large file on a slow disk.
+// A command table whose reads and writes take a while, like a large file on a slow disk. Its
+// calls overlap (the GUI thread's and the pool's), so the fake's records are kept under a lock.
 class SlowCommandTable : public test::FakeCommandTable {
 public:
     std::atomic<int> finished{0};
+    CommandResult<StatDocResult> stat_doc(const QString& path) override
+    {
+        std::lock_guard lock(m_records);
+        return FakeCommandTable::stat_doc(path);
+    }
     CommandResult<ReadDocResult> read_doc(const QString& path) override
     {
         QThread::msleep(150);
+        std::unique_lock lock(m_records);
         auto result = FakeCommandTable::read_doc(path);
+        lock.unlock();
         ++finished;
         return result;
     }
@@ -312,13 +321,18 @@ public:
                                             bool replaceReadOnly) override
     {
         QThread::msleep(150);
+        std::unique_lock lock(m_records);
         auto result = FakeCommandTable::write_doc(path, text, expectedStamp, replaceReadOnly);
+        lock.unlock();
         ++finished;
         return result;
     }
+
+private:
+    std::mutex m_records;
 };
 
-TEST(DocumentGatewayPool, readsAndWritesRunOnTheHostsPoolSoItCanWaitForThem)
+TEST(DocumentGatewayPool, ReadsAndWritesRunOnTheHostsPoolSoItCanWaitForThem)
 {
     // The host waits for its pool before its command table goes; the gateway must use that pool.
     auto commands = std::make_unique<SlowCommandTable>();

@@ -73,7 +73,7 @@ protected:
     QList<QProcess*> m_processes;
 };
 
-TEST_F(SingleInstanceTest, secondLaunchHandsItsOpenablePathsToTheFirstAndEnds)
+TEST_F(SingleInstanceTest, SecondLaunchHandsItsOpenablePathsToTheFirstAndEnds)
 {
     QProcess* first = launch({"/data/REPORT.JSON", "/data/notes.txt"});
     QStringList lines = waitForLines(3);
@@ -102,7 +102,7 @@ TEST_F(SingleInstanceTest, secondLaunchHandsItsOpenablePathsToTheFirstAndEnds)
                                        received, "/d/quit.json"}));
 }
 
-TEST_F(SingleInstanceTest, copyThatDiedLeavesNoLockBehind)
+TEST_F(SingleInstanceTest, CopyThatDiedLeavesNoLockBehind)
 {
     QProcess* crashed = launch({});
     ASSERT_EQ(waitForLines(2).value(1), "connected");
@@ -116,7 +116,7 @@ TEST_F(SingleInstanceTest, copyThatDiedLeavesNoLockBehind)
     EXPECT_EQ(next->state(), QProcess::Running);
 }
 
-TEST(AppContext, isBuiltOnTheLargeStackThreadOrFailsWithAReason)
+TEST(AppContext, IsBuiltOnTheLargeStackThreadOrFailsWithAReason)
 {
     AppContextResult built = buildAppContextOnLargeStack(true);
     ASSERT_TRUE(built.context.has_value());

@@ -73,11 +73,3 @@ TEST(MatchCountText, SearchBeforeQueryWithGroupingAndCaps)
     EXPECT_EQ(matchCountText(std::nullopt, capped, en), "query: 10,000+ matches (capped)");
     EXPECT_EQ(matchCountText(std::nullopt, std::nullopt, en), "");
 }
-
-TEST(QStringFromWtf8, KeepsLoneSurrogates)
-{
-    const std::string lone = "a\xED\xA0\x80z"; // U+D800 between two letters
-    const QString text = qstringFromWtf8(lone);
-    ASSERT_EQ(text.size(), 3);
-    EXPECT_EQ(text.at(1).unicode(), 0xD800);
-}

@@ -79,7 +79,7 @@ public:
     KeyTarget* other;
 };
 
-TEST(FloatingPopup, isPlacedAtLeastFourPixelsInsideTheWindowNearEveryEdge)
+TEST(FloatingPopup, IsPlacedAtLeastFourPixelsInsideTheWindowNearEveryEdge)
 {
     Window w;
     struct Case {
@@ -103,7 +103,7 @@ TEST(FloatingPopup, isPlacedAtLeastFourPixelsInsideTheWindowNearEveryEdge)
     }
 }
 
-TEST(FloatingPopup, isPlacedUnderItsAnchorOrAboveWhenThereIsNoRoom)
+TEST(FloatingPopup, IsPlacedUnderItsAnchorOrAboveWhenThereIsNoRoom)
 {
     Window w;
     TestPopup popup(&w.window);
@@ -119,7 +119,7 @@ TEST(FloatingPopup, isPlacedUnderItsAnchorOrAboveWhenThereIsNoRoom)
     EXPECT_EQ(popup.pos(), QPoint(20, 4)); // no room above either: not above the top margin
 }
 
-TEST(FloatingPopup, thePressThatOpensItDoesNotCloseItButAnOutsidePressDoes)
+TEST(FloatingPopup, ThePressThatOpensItDoesNotCloseItButAnOutsidePressDoes)
 {
     Window w;
     TestPopup popup(w.opener);
@@ -139,7 +139,7 @@ TEST(FloatingPopup, thePressThatOpensItDoesNotCloseItButAnOutsidePressDoes)
     EXPECT_EQ(closed, 1);
 }
 
-TEST(FloatingPopup, pressesOnItsAnchorAreLeftToTheAnchor)
+TEST(FloatingPopup, PressesOnItsAnchorAreLeftToTheAnchor)
 {
     Window w;
     TestPopup popup(&w.window);
@@ -152,7 +152,7 @@ TEST(FloatingPopup, pressesOnItsAnchorAreLeftToTheAnchor)
     EXPECT_FALSE(popup.isVisible());
 }
 
-TEST(FloatingPopup, escapeClosesItAndGoesNoFurther)
+TEST(FloatingPopup, EscapeClosesItAndGoesNoFurther)
 {
     Window w;
     QAction shortcut(&w.window);
@@ -184,7 +184,7 @@ TEST(FloatingPopup, escapeClosesItAndGoesNoFurther)
     EXPECT_TRUE(w.other->hasFocus());
 }
 
-TEST(FloatingPopup, aScrollOfTheGridUnderItClosesItButItsOwnScrollingDoesNot)
+TEST(FloatingPopup, AScrollOfTheGridUnderItClosesItButItsOwnScrollingDoesNot)
 {
     Window w;
     std::string json = "[";
@@ -209,7 +209,7 @@ TEST(FloatingPopup, aScrollOfTheGridUnderItClosesItButItsOwnScrollingDoesNot)
     delete grid; // before the document it draws
 }
 
-TEST(FloatingPopup, aTabChangeClosesEveryPopupOfTheWindow)
+TEST(FloatingPopup, ATabChangeClosesEveryPopupOfTheWindow)
 {
     Window w;
     TestPopup first(w.opener);
@@ -227,7 +227,7 @@ TEST(FloatingPopup, aTabChangeClosesEveryPopupOfTheWindow)
     EXPECT_TRUE(third.isVisible()); // another window's
 }
 
-TEST(FloatingPopup, goesWithItsOwner)
+TEST(FloatingPopup, GoesWithItsOwner)
 {
     Window w;
     auto* owner = new QWidget(&w.window);
@@ -243,7 +243,7 @@ TEST(FloatingPopup, goesWithItsOwner)
     QTest::keyClick(w.other, Qt::Key_Escape);
 }
 
-TEST(FloatingPopup, isReadWithItsRoleAndName)
+TEST(FloatingPopup, IsReadWithItsRoleAndName)
 {
     Window w;
     TestPopup popup(&w.window);

@@ -78,7 +78,7 @@ public:
     GridView view;
 };
 
-TEST(GridCache, everyInputOfTheRowOrderChangesTheNextRender)
+TEST(GridCache, EveryInputOfTheRowOrderChangesTheNextRender)
 {
     struct Case {
         const char* name;
@@ -110,7 +110,7 @@ TEST(GridCache, everyInputOfTheRowOrderChangesTheNextRender)
     }
 }
 
-TEST(GridCache, filteredCountFollowsEditsAndFilterChangesBothWays)
+TEST(GridCache, FilteredCountFollowsEditsAndFilterChangesBothWays)
 {
     SortedTable t;
     t.tab.view.colFilters[t.store.root()]["v"] = {"n:50"};
@@ -131,7 +131,7 @@ TEST(GridCache, filteredCountFollowsEditsAndFilterChangesBothWays)
     EXPECT_EQ(t.boxTexts(BoxKind::RowGutter).size(), 1000);
 }
 
-TEST(GridCache, unchangedTablesReuseTheirOrderAndUnrenderedOnesAreDropped)
+TEST(GridCache, UnchangedTablesReuseTheirOrderAndUnrenderedOnesAreDropped)
 {
     SortedTable t;
     ASSERT_EQ(t.tab.tables.size(), 1u);
@@ -147,7 +147,7 @@ TEST(GridCache, unchangedTablesReuseTheirOrderAndUnrenderedOnesAreDropped)
     EXPECT_EQ(t.firstGutter(), QStringLiteral("{ } 1"));
 }
 
-TEST(GridCache, anotherDocumentInTheSameTabStateIsDerivedAfresh)
+TEST(GridCache, AnotherDocumentInTheSameTabStateIsDerivedAfresh)
 {
     SortedTable t;
     DocumentStore other = readStore(rowsJson(kRows, "w"));

@@ -72,7 +72,7 @@ protected:
     std::optional<DocumentStore> m_store;
 };
 
-TEST_P(GridMarks, markEdgesAreNotPaintedOverByTheElementsOwnParts)
+TEST_P(GridMarks, MarkEdgesAreNotPaintedOverByTheElementsOwnParts)
 {
     const bool dark = this->dark();
     const ViewPalette& palette = this->palette();
@@ -123,7 +123,7 @@ TEST_P(GridMarks, markEdgesAreNotPaintedOverByTheElementsOwnParts)
 
 // A new result, a step to a drawn match, a validation result and a row selection repaint the
 // marks from the shared sets; the display list is built again only to reveal a hidden value.
-TEST_P(GridMarks, marksStepsAndSelectionRepaintWithoutBuilding)
+TEST_P(GridMarks, MarksStepsAndSelectionRepaintWithoutBuilding)
 {
     const bool dark = this->dark();
     const ViewPalette& palette = this->palette();

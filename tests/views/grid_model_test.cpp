@@ -1,9 +1,9 @@
 // Tests of the grid model: auto-tables, columns, row order, filters, chunks and expansions.
 #include "core/read_document.h"
+#include "tables/table_cells.h"
 #include "tests/view_state_keys.h"
 #include "views/grid_model.h"
 #include "views/grid_table_source.h"
-#include "views/table_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ std::string rowsJson(int n, const std::string& (*)(int) = nullptr)
     return json + "]";
 }
 
-TEST(GridModel, tableCandidatesAndTheAutoTableRule)
+TEST(GridModel, TableCandidatesAndTheAutoTableRule)
 {
     struct Case { const char* json; bool candidate; bool tableByDefault; };
     const Case cases[] = {
@@ -63,13 +63,13 @@ TEST(GridModel, tableCandidatesAndTheAutoTableRule)
     }
 }
 
-TEST(GridModel, unionColumnsFollowKeyOrderRowByRow)
+TEST(GridModel, UnionColumnsFollowKeyOrderRowByRow)
 {
     DocumentStore store = parse(R"([{"b":1,"a":2},{"c":3,"a":4,"10":5,"2":6}])");
     EXPECT_EQ(unionColumns(store, store.root()), (std::vector<std::string>{"b", "a", "2", "10", "c"}));
 }
 
-TEST(GridModel, rowOrderIgnoresASortOnAMissingColumn)
+TEST(GridModel, RowOrderIgnoresASortOnAMissingColumn)
 {
     DocumentStore store = parse(R"([{"v":2},{"v":1}])");
     ViewState state;
@@ -80,7 +80,7 @@ TEST(GridModel, rowOrderIgnoresASortOnAMissingColumn)
     EXPECT_EQ(visibleRowOrder(state, store, store.root(), false), (RowOrder{1, 0}));
 }
 
-TEST(GridModel, valueKeysOfEveryKindOfCell)
+TEST(GridModel, ValueKeysOfEveryKindOfCell)
 {
     DocumentStore store = parse(R"([{"s":"a b","n":1.50,"t":true,"f":false,"z":null,"o":{},"a":[]}])");
     const std::pair<const char*, const char*> cases[] = {
@@ -95,7 +95,7 @@ TEST(GridModel, valueKeysOfEveryKindOfCell)
         EXPECT_EQ(cellValueKey(table, 0, c), cases[c].second) << columns[c];
 }
 
-TEST(GridModel, columnFiltersCombineByAndAndArePrunedToUnionColumns)
+TEST(GridModel, ColumnFiltersCombineByAndAndArePrunedToUnionColumns)
 {
     DocumentStore store = parse(R"([{"a":1,"b":"x"},{"a":2,"b":"y"},{"a":1},{"a":2,"b":"x"}])");
     ViewState state;
@@ -111,7 +111,7 @@ TEST(GridModel, columnFiltersCombineByAndAndArePrunedToUnionColumns)
     EXPECT_FALSE(state.colFilters.contains(store.root()));
 }
 
-TEST(GridModel, profiledRowsAreTheVisibleRowsUnsorted)
+TEST(GridModel, ProfiledRowsAreTheVisibleRowsUnsorted)
 {
     DocumentStore store = parse(R"([{"a":3},{"a":1},{"a":2}])");
     ViewState state;
@@ -121,7 +121,7 @@ TEST(GridModel, profiledRowsAreTheVisibleRowsUnsorted)
     EXPECT_EQ(profiledRows(state, store, store.root(), false), (RowOrder{0, 1}));
 }
 
-TEST(GridModel, textSearchHidesChildrenOfAMatchedObjectButAQueryShowsThem)
+TEST(GridModel, TextSearchHidesChildrenOfAMatchedObjectButAQueryShowsThem)
 {
     DocumentStore store = parse(R"({"x":{"p":1,"q":{"r":2}},"y":3})");
     Path x{PathSegment::ofKey("x")};
@@ -140,7 +140,7 @@ TEST(GridModel, textSearchHidesChildrenOfAMatchedObjectButAQueryShowsThem)
     EXPECT_FALSE(visibleUnderFilter(query, store, {PathSegment::ofKey("y")}));
 }
 
-TEST(GridModel, filterRecordOnTablesAndWithoutMatches)
+TEST(GridModel, FilterRecordOnTablesAndWithoutMatches)
 {
     DocumentStore store = parse(R"({"t":[{"a":1},{"a":2},{"a":3}]})");
     NodeId table = at(store, R"(["t"])");
@@ -156,7 +156,7 @@ TEST(GridModel, filterRecordOnTablesAndWithoutMatches)
     EXPECT_TRUE(visibleRowOrder(state, store, table, false).empty());
 }
 
-TEST(GridModel, childKeysAndDescendantKeys)
+TEST(GridModel, ChildKeysAndDescendantKeys)
 {
     EXPECT_EQ(childKey("[]", "a\"b"), R"(["a\"b"])");
     EXPECT_EQ(childKey(R"(["a"])", 3), R"(["a",3])");
@@ -167,7 +167,7 @@ TEST(GridModel, childKeysAndDescendantKeys)
     EXPECT_FALSE(isProperDescendantKey("[]", "[]"));
 }
 
-TEST(GridModel, budgetedExpansionOfALargeRootArrayExpandsOnlyTheRoot)
+TEST(GridModel, BudgetedExpansionOfALargeRootArrayExpandsOnlyTheRoot)
 {
     DocumentStore store = parse(rowsJson(3000));
     ViewState state;
@@ -176,7 +176,7 @@ TEST(GridModel, budgetedExpansionOfALargeRootArrayExpandsOnlyTheRoot)
     EXPECT_TRUE(state.expandedChunks.empty());
 }
 
-TEST(GridModel, budgetedExpansionSkipsWhatDoesNotFitAndGoesOn)
+TEST(GridModel, BudgetedExpansionSkipsWhatDoesNotFitAndGoesOn)
 {
     std::string json = R"({"first":[)";
     for (int i = 0; i < 1000; ++i)
@@ -193,7 +193,7 @@ TEST(GridModel, budgetedExpansionSkipsWhatDoesNotFitAndGoesOn)
     EXPECT_EQ(state.expanded.size(), 2u + 799u + 1u);
 }
 
-TEST(GridModel, budgetedExpansionDoesNotDescendIntoTables)
+TEST(GridModel, BudgetedExpansionDoesNotDescendIntoTables)
 {
     DocumentStore store = parse(R"({"t":[{"o":{"x":1}},{"o":{"x":2}}],"u":[{"o":{"x":1}}]})");
     ViewState state;
@@ -203,7 +203,7 @@ TEST(GridModel, budgetedExpansionDoesNotDescendIntoTables)
     EXPECT_TRUE(state.expanded.contains(idOf(store, R"(["u",0,"o"])"))); // one row is no table
 }
 
-TEST(GridModel, revealOpensTheChunkOfTheRowsPosition)
+TEST(GridModel, RevealOpensTheChunkOfTheRowsPosition)
 {
     DocumentStore store = parse(R"({"t":)" + rowsJson(3000) + "}");
     ViewState state;
@@ -225,7 +225,7 @@ TEST(GridModel, revealOpensTheChunkOfTheRowsPosition)
     EXPECT_TRUE(filtered.expandedChunks.empty()); // a filtered-out row has no position
 }
 
-TEST(GridModel, revealInALargeObjectUsesKeyOrder)
+TEST(GridModel, RevealInALargeObjectUsesKeyOrder)
 {
     std::string json = "{";
     for (int i = 0; i < 1500; ++i)
@@ -236,7 +236,7 @@ TEST(GridModel, revealInALargeObjectUsesKeyOrder)
     EXPECT_EQ(chunkKeysOf(store, state.expandedChunks), KeySet{"[]#1000"});
 }
 
-TEST(GridModel, collapseChildrenKeepsTheContainerAndDropsItsDescendants)
+TEST(GridModel, CollapseChildrenKeepsTheContainerAndDropsItsDescendants)
 {
     const std::string big = rowsJson(2500);
     DocumentStore store = parse(R"({"a":[)" + big + "," + big + R"(],"ab":)" + big + "}");
@@ -258,7 +258,7 @@ TEST(GridModel, collapseChildrenKeepsTheContainerAndDropsItsDescendants)
     EXPECT_EQ(state.expanded.size(), 1u);
 }
 
-TEST(GridModel, descendantCountStopsJustPastTheLimit)
+TEST(GridModel, DescendantCountStopsJustPastTheLimit)
 {
     DocumentStore store = parse(R"({"a":[1,2,[3,4]],"b":{"c":null}})");
     EXPECT_EQ(descendantCount(store, store.root(), 100), 2u + 3u + 2u + 1u);
@@ -268,7 +268,7 @@ TEST(GridModel, descendantCountStopsJustPastTheLimit)
     EXPECT_EQ(descendantCount(store, at(store, R"(["b","c"])"), 100), 0u);
 }
 
-TEST(GridModel, fullExpansionCountsClosedChunks)
+TEST(GridModel, FullExpansionCountsClosedChunks)
 {
     DocumentStore store = parse(rowsJson(2500));
     ViewState state;
@@ -306,7 +306,7 @@ TEST(GridModel, fullExpansionCountsClosedChunks)
     EXPECT_EQ(shownRowCount(sorted, store, store.root(), false), 2500u);
 }
 
-TEST(GridModel, walksSurviveDeepNesting)
+TEST(GridModel, WalksSurviveDeepNesting)
 {
     const int depth = 100000;
     std::string json(depth, '[');
@@ -325,7 +325,7 @@ TEST(GridModel, walksSurviveDeepNesting)
     EXPECT_EQ(all.expanded.size(), 1u);
 }
 
-TEST(GridModel, plainLocaleGroupsDigits)
+TEST(GridModel, PlainLocaleGroupsDigits)
 {
     const PlainTextLocale& locale = PlainTextLocale::instance();
     EXPECT_EQ(locale.groupDigits(0), "0");

@@ -83,7 +83,7 @@ public:
 const std::string kOrders =
     R"({"name":"Ada","orders":[{"id":1,"sku":"A"},{"id":2,"sku":"B","qty":3},{"id":3}],"tags":["x","y"]})";
 
-TEST(GridAccessibility, blocksKeysAndValuesReadAsGroupsAndRows)
+TEST(GridAccessibility, BlocksKeysAndValuesReadAsGroupsAndRows)
 {
     Grid g(kOrders);
     QAccessibleInterface* view = g.a11y();
@@ -120,7 +120,7 @@ TEST(GridAccessibility, blocksKeysAndValuesReadAsGroupsAndRows)
     EXPECT_TRUE(toggle->state().checked);
 }
 
-TEST(GridAccessibility, aTableIsATableWithHeadersRowsAndCellIndices)
+TEST(GridAccessibility, ATableIsATableWithHeadersRowsAndCellIndices)
 {
     Grid g(kOrders);
     QAccessibleInterface* table = g.find(QAccessible::Table, "orders");
@@ -168,7 +168,7 @@ TEST(GridAccessibility, aTableIsATableWithHeadersRowsAndCellIndices)
     EXPECT_EQ(table->child(0)->text(QAccessible::Name), QStringLiteral("Flip rows/columns"));
 }
 
-TEST(GridAccessibility, aSortedHeaderAndASelectedRowReadAsDrawn)
+TEST(GridAccessibility, ASortedHeaderAndASelectedRowReadAsDrawn)
 {
     Grid g(kOrders);
     QAccessibleInterface* header = g.find(QAccessible::ColumnHeader, "id");
@@ -198,7 +198,7 @@ TEST(GridAccessibility, aSortedHeaderAndASelectedRowReadAsDrawn)
     EXPECT_FALSE(table->tableInterface()->cellAt(0, 0)->tableCellInterface()->isSelected());
 }
 
-TEST(GridAccessibility, pressingTheControlsCollapsesAndExpands)
+TEST(GridAccessibility, PressingTheControlsCollapsesAndExpands)
 {
     Grid g(kOrders);
     EventLog log;
@@ -227,7 +227,7 @@ TEST(GridAccessibility, pressingTheControlsCollapsesAndExpands)
     EXPECT_NE(g.find(QAccessible::Grouping, "tags"), nullptr);
 }
 
-TEST(GridAccessibility, aPressMeantForAListThatIsGoneDoesNothing)
+TEST(GridAccessibility, APressMeantForAListThatIsGoneDoesNothing)
 {
     auto g = std::make_unique<Grid>(kOrders);
     QAccessibleInterface* collapse = g->find(QAccessible::Grouping, "tags")->child(0);
@@ -246,7 +246,7 @@ TEST(GridAccessibility, aPressMeantForAListThatIsGoneDoesNothing)
     EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
 }
 
-TEST(GridAccessibility, aFlippedTableReadsItsLinesAsRows)
+TEST(GridAccessibility, AFlippedTableReadsItsLinesAsRows)
 {
     Grid g(R"([{"id":1,"v":"a"},{"id":2}])");
     g.click(BoxKind::FlipControl);
@@ -265,7 +265,7 @@ TEST(GridAccessibility, aFlippedTableReadsItsLinesAsRows)
     EXPECT_EQ(t->cellAt(1, 1)->text(QAccessible::Name), QString()); // the second item lacks v
 }
 
-TEST(GridAccessibility, onlyWhatIsOnScreenIsExposedAndScrollingRenewsIt)
+TEST(GridAccessibility, OnlyWhatIsOnScreenIsExposedAndScrollingRenewsIt)
 {
     std::string json = "[";
     for (int i = 0; i < 3000; ++i)
@@ -307,7 +307,7 @@ TEST(GridAccessibility, onlyWhatIsOnScreenIsExposedAndScrollingRenewsIt)
     EXPECT_TRUE(cell->parent()->rect().contains(screen));
 }
 
-TEST(GridAccessibility, childAtFindsTheCellUnderAPoint)
+TEST(GridAccessibility, ChildAtFindsTheCellUnderAPoint)
 {
     Grid g(kOrders);
     QAccessibleInterface* cell = g.find(QAccessible::Table, "orders")->tableInterface()->cellAt(1, 1);
@@ -320,7 +320,7 @@ TEST(GridAccessibility, childAtFindsTheCellUnderAPoint)
     EXPECT_EQ(deepest, cell);
 }
 
-TEST(GridAccessibility, theFocusedBoxIsFocusedAndAnnounced)
+TEST(GridAccessibility, TheFocusedBoxIsFocusedAndAnnounced)
 {
     Grid g(kOrders);
     g.view.setFocus();

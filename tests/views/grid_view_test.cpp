@@ -100,7 +100,7 @@ public:
     GridView view;
 };
 
-TEST(GridView, rootStringIsOneValueCellThatOpensTheEditor)
+TEST(GridView, RootStringIsOneValueCellThatOpensTheEditor)
 {
     Grid g(R"("hello")");
     ASSERT_EQ(g.list().boxes().size(), 1u);
@@ -114,7 +114,7 @@ TEST(GridView, rootStringIsOneValueCellThatOpensTheEditor)
     EXPECT_TRUE(edited->empty());
 }
 
-TEST(GridView, collapsedObjectRootShowsFileNameAndPreviewThenExpands)
+TEST(GridView, CollapsedObjectRootShowsFileNameAndPreviewThenExpands)
 {
     Grid g(R"({"a":1,"b":{"c":[1,2]}})", false);
     EXPECT_EQ(g.texts(BoxKind::KeyCell), QStringList{"data.json"});
@@ -127,7 +127,7 @@ TEST(GridView, collapsedObjectRootShowsFileNameAndPreviewThenExpands)
     EXPECT_EQ(g.status.path, "$");
 }
 
-TEST(GridView, absentCellsAreTintedAndDifferFromNull)
+TEST(GridView, AbsentCellsAreTintedAndDifferFromNull)
 {
     Grid g(R"([{"id":1,"n":null},{"id":2},{"n":3},{"id":4},{"id":5}])");
     EXPECT_EQ(g.gutters(), (QStringList{"{ } 1", "{ } 2", "{ } 3", "{ } 4", "{ } 5"}));
@@ -144,7 +144,7 @@ TEST(GridView, absentCellsAreTintedAndDifferFromNull)
     EXPECT_EQ(null->valueKind, ValueKind::Null);
 }
 
-TEST(GridView, flipControlFollowsTheThousandRowLimit)
+TEST(GridView, FlipControlFollowsTheThousandRowLimit)
 {
     Grid small(rowsJson(1000));
     const DisplayBox* flip = small.first(BoxKind::FlipControl);
@@ -165,7 +165,7 @@ TEST(GridView, flipControlFollowsTheThousandRowLimit)
     EXPECT_FALSE(large.tab.view.flipped.contains(large.id("[]")));
 }
 
-TEST(GridView, aQueryFilterChunksAContainerItHoldsWholeButNotOneWhoseChildrenItChooses)
+TEST(GridView, AQueryFilterChunksAContainerItHoldsWholeButNotOneWhoseChildrenItChooses)
 {
     std::string json = "{\"big\": [";
     for (int i = 0; i < 2500; ++i)
@@ -184,7 +184,7 @@ TEST(GridView, aQueryFilterChunksAContainerItHoldsWholeButNotOneWhoseChildrenItC
     EXPECT_TRUE(g.texts(BoxKind::ChunkRow).isEmpty());
 }
 
-TEST(GridView, largeTablesShowClosedChunkRowsWithGroupedLabels)
+TEST(GridView, LargeTablesShowClosedChunkRowsWithGroupedLabels)
 {
     Grid g(rowsJson(2500));
     EXPECT_EQ(g.texts(BoxKind::ChunkRow),
@@ -199,7 +199,7 @@ TEST(GridView, largeTablesShowClosedChunkRowsWithGroupedLabels)
     EXPECT_EQ(gutters.back(), QStringLiteral("{ } 2000"));
 }
 
-TEST(GridView, headerClicksCycleTheSortAndOpenChunksKeepTheirPositions)
+TEST(GridView, HeaderClicksCycleTheSortAndOpenChunksKeepTheirPositions)
 {
     Grid g(rowsJson(2500));
     g.click(g.find(BoxKind::HeaderCell, "v"));
@@ -217,7 +217,7 @@ TEST(GridView, headerClicksCycleTheSortAndOpenChunksKeepTheirPositions)
     EXPECT_EQ(g.tab.view.sort[g.id("[]")], (SortRecord{"id", SortDir::Asc}));
 }
 
-TEST(GridView, cornerCountsRowsPassingColumnFiltersOnly)
+TEST(GridView, CornerCountsRowsPassingColumnFiltersOnly)
 {
     Grid g(rowsJson(100));
     for (int i = 0; i < 40; ++i)
@@ -236,7 +236,7 @@ TEST(GridView, cornerCountsRowsPassingColumnFiltersOnly)
     EXPECT_TRUE(g.first(BoxKind::Corner)->detail.isEmpty());
 }
 
-TEST(GridView, gutterClicksSelectRowsWithCtrl)
+TEST(GridView, GutterClicksSelectRowsWithCtrl)
 {
     Grid g(rowsJson(5));
     g.click(g.find(BoxKind::RowGutter, "{ } 1"), Qt::ControlModifier);
@@ -250,7 +250,7 @@ TEST(GridView, gutterClicksSelectRowsWithCtrl)
     EXPECT_TRUE(g.tab.selection.rows.empty());
 }
 
-TEST(GridView, initialColumnWidthsFollowNamesAndFirstValues)
+TEST(GridView, InitialColumnWidthsFollowNamesAndFirstValues)
 {
     std::string name(50, 'n');
     Grid g("[{\"" + name + "\":1,\"id\":1},{\"id\":2}]");
@@ -264,7 +264,7 @@ TEST(GridView, initialColumnWidthsFollowNamesAndFirstValues)
     EXPECT_EQ(GridBuilder::initialColumnWidth(h.store, h.store.root(), "abcdefghi"), 116);
 }
 
-TEST(GridView, dragOnAGripResizesWithAFortyPixelMinimumAndNeverSorts)
+TEST(GridView, DragOnAGripResizesWithAFortyPixelMinimumAndNeverSorts)
 {
     Grid g(rowsJson(3));
     g.view.show();
@@ -294,7 +294,7 @@ TEST(GridView, dragOnAGripResizesWithAFortyPixelMinimumAndNeverSorts)
 
 // A window resize places the measured layout again without building it; dragging a column grip
 // measures only that table and the blocks and grids around it, never the other table.
-TEST(GridView, aResizePlacesAgainAndAGripDragMeasuresOnlyItsTable)
+TEST(GridView, AResizePlacesAgainAndAGripDragMeasuresOnlyItsTable)
 {
     Grid g(R"({"t":[{"a":"x","b":2},{"a":"y"}],"u":[{"c":"some longer words to wrap","d":1},{"c":"z"}],"s":"v"})");
     g.view.show();
@@ -349,7 +349,7 @@ TEST(GridView, aResizePlacesAgainAndAGripDragMeasuresOnlyItsTable)
     EXPECT_EQ(g.first(BoxKind::ValueCell, R"(["s"])")->text, QStringLiteral("edited"));
 }
 
-TEST(GridView, columnsWidenForNestedBlocksDeepestFirst)
+TEST(GridView, ColumnsWidenForNestedBlocksDeepestFirst)
 {
     Grid g(R"([{"o":{"wide":[{"a":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx","b":1},{"a":"y","b":2}]}},{"o":1}])");
     g.tab.view.expanded.insert(g.id(R"([0,"o"])"));
@@ -364,7 +364,7 @@ TEST(GridView, columnsWidenForNestedBlocksDeepestFirst)
     EXPECT_LE(block->rect.right(), g.find(BoxKind::HeaderCell, "o")->rect.right());
 }
 
-TEST(GridView, expandAllAsksAboveTheThresholdAndCancelChangesNothing)
+TEST(GridView, ExpandAllAsksAboveTheThresholdAndCancelChangesNothing)
 {
     Grid g(rowsJson(100001)); // 200,002 values below the root
     NodeBitSet before = g.tab.view.expanded;
@@ -382,7 +382,7 @@ TEST(GridView, expandAllAsksAboveTheThresholdAndCancelChangesNothing)
     EXPECT_EQ(g.tab.view.expanded.size(), 100002u);
 }
 
-TEST(GridView, anAnswerArrivingAfterTheViewWentDoesNothing)
+TEST(GridView, AnAnswerArrivingAfterTheViewWentDoesNothing)
 {
     std::function<void()> proceed;
     {
@@ -394,7 +394,7 @@ TEST(GridView, anAnswerArrivingAfterTheViewWentDoesNothing)
     proceed(); // the view, its store and its state are gone
 }
 
-TEST(GridView, expandAllLeavesTheChunkNoticeAndCollapseAllReturnsToOpening)
+TEST(GridView, ExpandAllLeavesTheChunkNoticeAndCollapseAllReturnsToOpening)
 {
     Grid g(rowsJson(2500));
     NodeBitSet opening = g.tab.view.expanded;
@@ -411,7 +411,7 @@ TEST(GridView, expandAllLeavesTheChunkNoticeAndCollapseAllReturnsToOpening)
     EXPECT_GE(refreshed, 3);
 }
 
-TEST(GridView, showMatchOpensTheChunkAndCentresTheRow)
+TEST(GridView, ShowMatchOpensTheChunkAndCentresTheRow)
 {
     Grid g(rowsJson(3000));
     g.view.show();
@@ -428,7 +428,7 @@ TEST(GridView, showMatchOpensTheChunkAndCentresTheRow)
     EXPECT_TRUE(g.view.marksOf(*box) & MarkCurrent);
 }
 
-TEST(GridView, marksComeFromMatchesFilterAndDiagnostics)
+TEST(GridView, MarksComeFromMatchesFilterAndDiagnostics)
 {
     Grid g(R"({"a":{"b":1,"c":2},"d":"x"})");
     ViewMarks marks;
@@ -450,7 +450,7 @@ TEST(GridView, marksComeFromMatchesFilterAndDiagnostics)
     EXPECT_NE(g.first(BoxKind::Block, R"(["a"])"), nullptr);
 }
 
-TEST(GridView, noMatchesShowAnEmptyRootBlockOrAHeaderOnlyTable)
+TEST(GridView, NoMatchesShowAnEmptyRootBlockOrAHeaderOnlyTable)
 {
     Grid obj(R"({"a":1})");
     obj.tab.view.filter = test_keys::filterAt(obj.store, {}, false);
@@ -466,7 +466,7 @@ TEST(GridView, noMatchesShowAnEmptyRootBlockOrAHeaderOnlyTable)
     EXPECT_TRUE(table.boxes(BoxKind::TableRow).empty());
 }
 
-TEST(GridView, tableToggleSwitchesTheAutoTable)
+TEST(GridView, TableToggleSwitchesTheAutoTable)
 {
     Grid one(R"({"list":[{"a":1}]})");
     const DisplayBox* toggle = one.first(BoxKind::TableToggle, R"(["list"])");
@@ -483,7 +483,7 @@ TEST(GridView, tableToggleSwitchesTheAutoTable)
     EXPECT_EQ(mixed.boxes(BoxKind::StructureIcon).size(), 4u); // root, list, its object, nums
 }
 
-TEST(GridView, headClickCollapsesAndHooksReceiveTheirTargets)
+TEST(GridView, HeadClickCollapsesAndHooksReceiveTheirTargets)
 {
     Grid g(R"({"t":[{"a":1},{"b":{"x":1}}]})");
     std::optional<ViewMenuTarget> menu;
@@ -516,7 +516,7 @@ TEST(GridView, headClickCollapsesAndHooksReceiveTheirTargets)
     EXPECT_NE(g.first(BoxKind::PreviewCell, R"(["t"])"), nullptr);
 }
 
-TEST(GridView, collapseChildrenAndExpandAllChildren)
+TEST(GridView, CollapseChildrenAndExpandAllChildren)
 {
     Grid g(R"({"a":{"b":{"c":{"d":1}}},"e":[1]})");
     g.view.collapseChildren({PathSegment::ofKey("a")});
@@ -526,7 +526,7 @@ TEST(GridView, collapseChildrenAndExpandAllChildren)
     EXPECT_TRUE(g.tab.view.expanded.contains(g.id(R"(["a","b","c"])")));
 }
 
-TEST(GridView, paintsOnlyTheViewportOfALargeDocument)
+TEST(GridView, PaintsOnlyTheViewportOfALargeDocument)
 {
     Grid g(rowsJson(5000));
     for (int start = 0; start < 5000; start += 1000)
@@ -542,7 +542,7 @@ TEST(GridView, paintsOnlyTheViewportOfALargeDocument)
 }
 
 
-TEST(GridView, tableCellsDrawEveryLineTheirRowWasSizedFor)
+TEST(GridView, TableCellsDrawEveryLineTheirRowWasSizedFor)
 {
     // Short texts that fit on one line still break at their line breaks.
     Grid g(R"([{"n":"ab\ncd","id":1},{"n":"ab cd","id":2}])");
@@ -567,7 +567,7 @@ TEST(GridView, tableCellsDrawEveryLineTheirRowWasSizedFor)
     EXPECT_GT(inkBelow(broken), 10);
 }
 
-TEST(GridView, rendersAVeryDeepDocumentWithoutRecursion)
+TEST(GridView, RendersAVeryDeepDocumentWithoutRecursion)
 {
     const int depth = 100000;
     std::string json(depth, '[');
@@ -581,7 +581,7 @@ TEST(GridView, rendersAVeryDeepDocumentWithoutRecursion)
 }
 
 
-TEST(GridView, hoveringAHeaderShowsItsProfileUntilTheNextRender)
+TEST(GridView, HoveringAHeaderShowsItsProfileUntilTheNextRender)
 {
     Grid g(R"({"t":[{"a":1,"b":2},{"a":3}]})");
     g.view.show();
@@ -610,7 +610,7 @@ QString units(std::u16string_view text)
     return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
-TEST(GridView, loneSurrogatesSurviveIntoTheDrawnTexts)
+TEST(GridView, LoneSurrogatesSurviveIntoTheDrawnTexts)
 {
     Grid g(R"({"k\ud800":"a\udc00b","t":[{"x\ud83d\ude00":1},{"x\ud83d\ude00":2}]})");
     const DisplayBox* key = g.first(BoxKind::KeyCell);
@@ -629,7 +629,7 @@ TEST(GridView, loneSurrogatesSurviveIntoTheDrawnTexts)
 namespace zendrel {
 namespace {
 
-TEST(QtTextLocale, groupsDigitsAndComparesBaseLetters)
+TEST(QtTextLocale, GroupsDigitsAndComparesBaseLetters)
 {
     QtTextLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     QtTextLocale german(QLocale(QLocale::German, QLocale::Germany));
@@ -663,7 +663,7 @@ const DisplayBox* valueCell(const Grid& g, const std::string& key)
     return g.first(BoxKind::ValueCell, key);
 }
 
-TEST(GridView, tooltipsFollowTheViewPalette)
+TEST(GridView, TooltipsFollowTheViewPalette)
 {
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -689,7 +689,7 @@ TEST(GridView, tooltipsFollowTheViewPalette)
     }
 }
 
-TEST(GridView, collapseAllGoesBackToTheTop)
+TEST(GridView, CollapseAllGoesBackToTheTop)
 {
     std::string json = "{";
     for (int i = 0; i < 300; ++i) {
@@ -717,7 +717,7 @@ TEST(GridView, collapseAllGoesBackToTheTop)
     EXPECT_TRUE(rootHeadline);
 }
 
-TEST(GridView, aNumberIsNeverBrokenOverLines)
+TEST(GridView, ANumberIsNeverBrokenOverLines)
 {
     // The first 50 rows size the column for one digit; rows past 10,000 hold ten.
     std::string json = "[";
@@ -745,7 +745,7 @@ TEST(GridView, aNumberIsNeverBrokenOverLines)
     EXPECT_EQ(longNumber->tooltip, "-1.2345678901234e-300");
 }
 
-TEST(GridView, wideCharactersAreMeasuredWithTheRealFont)
+TEST(GridView, WideCharactersAreMeasuredWithTheRealFont)
 {
     // Forty CJK characters: each is about twice as wide as the monospace advance.
     QString wide;
@@ -782,7 +782,7 @@ TEST(GridView, wideCharactersAreMeasuredWithTheRealFont)
     EXPECT_GT(inkIn(image, lastLine, background), 10);
 }
 
-TEST(GridView, textWrapsAtWordsBeforeInsideThem)
+TEST(GridView, TextWrapsAtWordsBeforeInsideThem)
 {
     // "ab" then a word that cannot share the first line: breaking anywhere would put "cdef…" there.
     Grid g(R"([{"t":"ab cdefghijklmnop","id":1},{"t":"x","id":2}])");
@@ -804,7 +804,7 @@ TEST(GridView, textWrapsAtWordsBeforeInsideThem)
     EXPECT_GT(inkIn(image, secondLineStart, background), 5);
 }
 
-TEST(GridView, textPastTheLineCapEndsInAnEllipsisAndShowsWholeInItsTooltip)
+TEST(GridView, TextPastTheLineCapEndsInAnEllipsisAndShowsWholeInItsTooltip)
 {
     std::string longText;
     for (int i = 0; i < 150; ++i) // more than a cell keeps, less than a tooltip shows
@@ -822,7 +822,7 @@ TEST(GridView, textPastTheLineCapEndsInAnEllipsisAndShowsWholeInItsTooltip)
     EXPECT_LE(laid.height() + 5, cell->rect.height());
 }
 
-TEST(GridView, numbersTheFileWroteOtherwiseCarryAMarkAndTheFilesText)
+TEST(GridView, NumbersTheFileWroteOtherwiseCarryAMarkAndTheFilesText)
 {
     Grid g(R"([{"id":12345678901234567890,"n":1},{"id":1e400,"n":2},{"id":0.30000000000000004,"n":3},{"id":7,"n":4}])");
     g.view.show();

@@ -56,7 +56,7 @@ protected:
                     const QRect&, int) override {}
 };
 
-TEST(PaintedViewAccessibility, linesWithLevelsNestAsTreeItems)
+TEST(PaintedViewAccessibility, LinesWithLevelsNestAsTreeItems)
 {
     LinesView view;
     view.lines = {{1, "$: {3}"}, {2, "a: 1"}, {2, "b: {2}"}, {3, "c: true"}, {3, "d: {0}"}, {2, "e: null"}};
@@ -77,7 +77,7 @@ TEST(PaintedViewAccessibility, linesWithLevelsNestAsTreeItems)
     EXPECT_EQ(b->indexOfChild(b->child(1)), 1);
 }
 
-TEST(PaintedViewAccessibility, onlyTheLinesOnScreenAreExposed)
+TEST(PaintedViewAccessibility, OnlyTheLinesOnScreenAreExposed)
 {
     LinesView view;
     view.lines.push_back({1, "$: [5000]"});
@@ -171,7 +171,7 @@ private:
     const DocumentStore& m_store;
 };
 
-TEST(PaintedViewAccessibility, aTableInRowIndexModeExposesItsHeaderAndTheRowsOnScreen)
+TEST(PaintedViewAccessibility, ATableInRowIndexModeExposesItsHeaderAndTheRowsOnScreen)
 {
     constexpr int kRows = 200000;
     std::string json = "[";

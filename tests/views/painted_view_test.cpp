@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST(PaintedView, aResizeBuildsOnceAfterTheEventsSettle)
+TEST(PaintedView, AResizeBuildsOnceAfterTheEventsSettle)
 {
     RowsView view;
     view.resize(400, 300);
@@ -68,7 +68,7 @@ TEST(PaintedView, aResizeBuildsOnceAfterTheEventsSettle)
     EXPECT_EQ(view.builds, before + 1);
 }
 
-TEST(PaintedView, locatesValuesAfterEveryRebuild)
+TEST(PaintedView, LocatesValuesAfterEveryRebuild)
 {
     RowsView view;
     view.resize(400, 300);
@@ -83,7 +83,7 @@ TEST(PaintedView, locatesValuesAfterEveryRebuild)
     EXPECT_FALSE(view.centreCell("[10]"));
 }
 
-TEST(PaintedView, theBoxUnderThePointerReachesThePainter)
+TEST(PaintedView, TheBoxUnderThePointerReachesThePainter)
 {
     RowsView view;
     view.resize(400, 300);
@@ -149,7 +149,7 @@ private:
     const DocumentStore& m_store;
 };
 
-TEST(PaintedView, aMillionUniformRowsBuildBoxesOnlyNearTheViewport)
+TEST(PaintedView, AMillionUniformRowsBuildBoxesOnlyNearTheViewport)
 {
     constexpr std::size_t kRows = 1000000;
     std::string json = "[";
@@ -204,7 +204,7 @@ namespace {
 
 // The marks live in the base: a view that only says which value a row shows gets the problem
 // bar, the current outlines and the problem tooltips, painted without a build.
-TEST(PaintedView, marksAndProblemTooltipsComeFromTheBase)
+TEST(PaintedView, MarksAndProblemTooltipsComeFromTheBase)
 {
     std::string json = "[0";
     for (int i = 1; i < 100; ++i)

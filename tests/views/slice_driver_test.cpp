@@ -122,7 +122,7 @@ TEST(SliceDriver, DrivesEveryKindOfRunToTheSameResultInSlicesOfTheGivenLength)
          [&](ResumableRun& r) { EXPECT_EQ(static_cast<SearchRun&>(r).result()->matches(), search->matches()); }},
         {"query", [&] { return std::make_unique<QueryRun>(store, parseQuery(std::string_view("$[?(@.id >= 39990)]")).value()); },
          [&](ResumableRun& r) { EXPECT_EQ(static_cast<QueryRun&>(r).result()->matches(), query->matches()); }},
-        {"facts", [&] { return std::make_unique<ai::FactsRun>(store, store.root()); },
+        {"facts", [&] { return std::make_unique<ai::FactsRun>(StableDocument(store)); },
          [&](ResumableRun& r) { EXPECT_EQ(ai::factsText(static_cast<ai::FactsRun&>(r).result()), facts); }},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 // children, and toggling that keeps the state of what lies below.
 #include "support/parse_json.h"
 #include "tests/view_state_keys.h"
-#include "views/text_locale.h"
+#include "tables/text_locale.h"
 #include "views/tree_lines.h"
 
 #include <gtest/gtest.h>
