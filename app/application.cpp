@@ -3,9 +3,12 @@
 #include "menu/context_menu_feature.h"
 #include "app/pending_view.h"
 #include "edit/shell_editing.h"
+#include "bars/query_bar.h"
+#include "bars/search_bar.h"
 #include "shell/application_shell.h"
 #include "views/grid_model.h"
 #include "views/grid_view.h"
+#include "views/tree_view.h"
 
 #include <QSettings>
 
@@ -26,6 +29,18 @@ ViewFactory gridFactory()
             }};
 }
 
+ViewFactory treeFactory()
+{
+    return {ViewMode::Tree, [](DocumentTab& tab) -> DocumentView* {
+                // The tree opens with its root collapsed: its View state starts empty.
+                auto* tree = new TreeView;
+                tree->setObjectName(QStringLiteral("treeView"));
+                tree->setFileName(tab.fileName);
+                tree->setDocument(tab.store.get(), &tab.treeState, &tab.status);
+                return tree;
+            }};
+}
+
 ViewFactory pendingFactory(ViewMode mode, const QString& name, bool expands, bool findsMatches)
 {
     return {mode, [name, expands, findsMatches](DocumentTab&) -> DocumentView* {
@@ -38,15 +53,15 @@ ViewFactory pendingFactory(ViewMode mode, const QString& name, bool expands, boo
 void registerViews(ApplicationShell& shell)
 {
     shell.addView(gridFactory());
-    shell.addView({ViewMode::Tree, [](DocumentTab& tab) -> DocumentView* {
-                       return new PendingTreeView(*tab.store, tab.treeState, tab.status);
-                   }});
+    shell.addView(treeFactory());
     shell.addView(pendingFactory(ViewMode::Flat, QStringLiteral("flat"), false, true));
 }
 
 void installFeatures(ApplicationShell& shell)
 {
     new ShellEditing(shell, &shell);
+    new SearchBar(shell, &shell);
+    new QueryBar(shell, &shell);
     new ContextMenuFeature(shell, &shell);
 }
 

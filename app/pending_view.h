@@ -26,28 +26,3 @@ private:
 };
 
 } // namespace zendrel
-
-namespace zendrel {
-
-class DocumentStore;
-struct ViewState;
-
-// The tree's page until its view is built: Expand all and Collapse all already work on the tree's
-// own View state (with the question above the threshold and the notice in the status bar).
-class PendingTreeView : public PendingView {
-    Q_OBJECT
-public:
-    PendingTreeView(const DocumentStore& store, ViewState& state, ViewStatus& status);
-
-    void expandAll() override;
-    void collapseAll() override;
-
-private:
-    void expandFully();
-
-    const DocumentStore& m_store;
-    ViewState& m_state;
-    ViewStatus& m_status;
-};
-
-} // namespace zendrel

@@ -29,7 +29,10 @@ inline bool SearchRun::hits(NodeId node, bool keyed)
     if (keyed && keyHits(m_store.keyId(node))) return true;
     switch (m_store.kind(node)) {
     case ValueKind::String: return m_needle.foundIn(m_store.string(node));
-    case ValueKind::Number: return m_numbersCanHit && numberHits(m_store.number(node));
+    case ValueKind::Number:
+        // By its number text, and by the file's own text where the number text says another
+        // number (a 64-bit id, 1e400): what a person reads in the file is found.
+        return m_numbersCanHit && (numberHits(m_store.number(node)) || m_needle.foundInAsciiText(m_store.numberLiteral(node)));
     case ValueKind::Boolean: return m_store.boolean(node) ? m_hitTrue : m_hitFalse;
     case ValueKind::Null: return m_hitNull;
     default: return false;

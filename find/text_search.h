@@ -1,6 +1,8 @@
 #pragma once
 // Text search: every node whose key or scalar text contains the search text, letter case
 // ignored (Unicode default lower case on both sides), in document pre-order, up to the match cap.
+// A number whose number text says another number than the file (12345678901234567890, 1e400)
+// is found by the file's own text too.
 
 #include "find/find_run.h"
 #include "find/needle.h"

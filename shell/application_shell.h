@@ -162,6 +162,7 @@ public:
     CompletionGateway& completionGateway() override { return *m_completion; }
     DocumentLoader& loader() { return *m_loader; }
     Theme theme() const override { return m_theme; }
+    QSettings& settings() override { return *m_settings; }
     QString titleText() const;
     bool handlesKeysItself() const { return !m_menuInstalled; }
 

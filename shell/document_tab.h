@@ -25,12 +25,15 @@
 
 namespace zendrel {
 
+// A bar's state as the bar reports it when its tab is left. `interrupted`: leaving the tab
+// cancelled a run or the typing delay, and the bar runs again when the tab is entered.
 struct SearchBarState {
     bool open = false;
     QString query;
     QString lastQuery;
     bool filter = false;
     QString count;
+    bool interrupted = false;
 };
 
 struct QueryBarState {
@@ -41,6 +44,7 @@ struct QueryBarState {
     Mode mode = Mode::Query;
     QString count;
     bool error = false;
+    bool interrupted = false;
 };
 
 // A text that did not parse: the name it was read under and its first syntax error.

@@ -52,12 +52,20 @@ QString ApplicationShell::titleText() const
 
 void ApplicationShell::updateCommands()
 {
-    if (activeIndex() >= 0 && live().searchResult)
-        live().searchBar.count = matchCountText(summaryOf(live().searchResult.get()), std::nullopt);
+    TabState& state = live();
+    const bool open = activeIndex() >= 0;
+    // A view that counts matches of its own (the flat table) gives the bars its count text.
+    const DocumentView* view = open ? activeView() : nullptr;
+    const std::optional<QString> viewCount = view ? view->findCountText() : std::nullopt;
+    const QString statusCount = matchCountText(summaryOf(state.searchResult.get()), summaryOf(state.queryResult.get()));
+    if (open && state.searchResult)
+        state.searchBar.count = viewCount ? *viewCount : statusCount;
     else
-        live().searchBar.count.clear();
-    if (activeIndex() >= 0 && live().queryResult)
-        live().queryBar.count = matchCountText(std::nullopt, summaryOf(live().queryResult.get()));
+        state.searchBar.count.clear();
+    // Without a result the query bar keeps its count ("Searching…"), and a parse error stays
+    // until the bar replaces it.
+    if (open && state.queryResult && !state.queryBar.error)
+        state.queryBar.count = viewCount ? *viewCount : statusCount;
     m_toolbar->update(m_commands);
     const DocumentTab* tab = activeTab();
     m_toolbar->fileLabel()->setFullText(tab ? tab->fileName : QStringLiteral("No file open"));
@@ -67,6 +75,7 @@ void ApplicationShell::updateCommands()
     const QString title = titleText();
     if (m_titleSetter)
         m_titleSetter(title);
+    forEachFeature([&](ShellFeature& f) { f.commandsUpdated(state); });
     emit commandsUpdated();
 }
 

@@ -41,6 +41,8 @@ public:
     virtual void closeOverlays() {}
     // Stop runs that work for the active tab.
     virtual void cancelRuns() {}
+    // After every update-commands pass: `state` (the active state) holds the counts it set.
+    virtual void commandsUpdated(const TabState&) {}
 };
 
 } // namespace zendrel

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QSettings;
 class QWidget;
 
 namespace zendrel {
@@ -76,6 +77,8 @@ public:
     // The widget dialogs and popups of features belong to.
     virtual QWidget* dialogParent() const = 0;
     virtual Theme theme() const = 0;
+    // The persisted settings (features keep their own keys there).
+    virtual QSettings& settings() = 0;
 
     // The host's gateways: files, the API key's state, model completions.
     virtual DocumentGateway& gateway() = 0;

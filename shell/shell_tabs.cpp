@@ -7,9 +7,11 @@
 #include "shell/document_loader.h"
 #include "shell/empty_state_panel.h"
 #include "shell/error_panel.h"
+#include "shell/shell_status_bar.h"
 #include "shell/shell_texts.h"
 #include "views/floating_popup.h"
 
+#include <QLabel>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -361,6 +363,8 @@ void ApplicationShell::showMatch(int index)
     if (DocumentView* grid = tab->view(ViewMode::Grid))
         grid->showMatch(path);
     updateCommands();
+    // Until the next update, the status bar says where the step went.
+    m_status->countLabel()->setText(matchPositionText(std::size_t(index) + 1, *summaryOf(result.get())));
 }
 
 void ApplicationShell::showProblem(int index)

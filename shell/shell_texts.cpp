@@ -88,4 +88,11 @@ QString matchCountText(const std::optional<MatchSummary>& search, const std::opt
     return {};
 }
 
+QString matchPositionText(std::size_t position, const MatchSummary& total, const QLocale& locale)
+{
+    return QStringLiteral("%1 / %2%3")
+        .arg(QString::number(position), locale.toString(static_cast<qulonglong>(total.count)),
+             total.overflow ? QStringLiteral("+") : QString());
+}
+
 } // namespace zendrel

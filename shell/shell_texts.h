@@ -46,5 +46,8 @@ QString discardManyText(const QStringList& fileNames);
 // "query: {n} matches" / "query: {n}+ matches (capped)" for a query, else empty.
 QString matchCountText(const std::optional<MatchSummary>& search, const std::optional<MatchSummary>& query,
                        const QLocale& locale = QLocale());
+// The count while stepping through matches: "{position} / {total}", then "+" for a capped
+// result; the position (from 1) in plain digits, the total with the locale's grouping.
+QString matchPositionText(std::size_t position, const MatchSummary& total, const QLocale& locale = QLocale());
 
 } // namespace zendrel

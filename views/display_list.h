@@ -46,6 +46,8 @@ enum class BoxKind : std::uint8_t {
     LineLabel,    // first cell of a line of a flipped table
     ChunkRow,
     EmptyCell,    // a table cell whose nested block is drawn on top
+    TreeLine,     // a line of the tree view: one value
+    TreeChunk,    // a chunk line of the tree view
 };
 
 enum BoxFlag : std::uint16_t {

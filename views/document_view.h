@@ -99,6 +99,12 @@ public:
     // itself comes with setMarks.
     virtual void showMatch(const Path&) {}
     virtual void showProblem(const Path&) {}
+    // A view that counts and steps through matches of its own (the flat table, whose matches
+    // are cells): the count text the bars show while a search or query result exists, and a
+    // step by +1 or -1 (true when it stepped). Other views leave both to the shell, which counts
+    // the result's matches and steps through them in the grid.
+    virtual std::optional<QString> findCountText() const { return std::nullopt; }
+    virtual bool stepFind(int /*delta*/) { return false; }
 
     DocumentViewHooks hooks;
 };

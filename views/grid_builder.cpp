@@ -249,7 +249,7 @@ void GridBuilder::Impl::fillGrid(std::size_t i)
 {
     NodeId v = nodes[i].value;
     std::size_t n = store.size(v);
-    if (n > kChunkSize && !state.filter) {
+    if (n > kChunkSize && chunksChildren(state, nodes[i].inMatch)) {
         for (std::size_t start = 0; start < n; start += kChunkSize) {
             GridItem chunk;
             chunk.kind = GridItem::Chunk;

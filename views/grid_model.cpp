@@ -313,6 +313,11 @@ constexpr std::size_t kFullExpansionDepth = 10000;
 
 } // namespace
 
+bool chunksChildren(const ViewState& state, bool inMatch)
+{
+    return !state.filter || (state.filter->subtrees() && inMatch);
+}
+
 std::size_t fullExpansion(const DocumentStore& store, const Path& path, ViewState& state,
                           const std::function<void()>& progress)
 {
@@ -356,7 +361,8 @@ std::size_t fullExpansion(const DocumentStore& store, const Path& path, ViewStat
             const bool table = childrenRead ? store.kind(done.node) == ValueKind::Array && done.allObjects
                                                   && ((n >= 2) != state.tableOff.contains(done.node))
                                             : shownAsTable(state, store, done.node);
-            std::size_t shown = table ? shownRowCount(state, store, done.node, done.inMatch) : (filtered ? 0 : n);
+            std::size_t shown = table ? shownRowCount(state, store, done.node, done.inMatch)
+                                      : (chunksChildren(state, done.inMatch) ? n : 0);
             for (std::size_t start = 0; shown > kChunkSize && start < shown; start += kChunkSize) {
                 if (!state.expandedChunks.contains(done.node, start))
                     ++closed;

@@ -49,6 +49,11 @@ void keepFilterRecordRows(const ViewState& state, const DocumentStore& store, No
 // Drops column filters on columns the table no longer has, and the table's entry when empty.
 void pruneColumnFilters(ViewState& state, NodeId array, const std::vector<std::string>& columns);
 
+// Whether a container of more than 1000 children that is not a table shows chunks: always
+// without a filter record; under one, only when all its children show, that is when it is a
+// match of a query or lies inside one (`inMatch`), since the children chosen through the matches
+// and their ancestors are bounded by the match cap.
+bool chunksChildren(const ViewState& state, bool inMatch);
 // In `expanded`, or held open as an ancestor of a filter match.
 bool isExpanded(const ViewState& state, NodeId container);
 // The value at `path` or one of its ancestors is a filter match.

@@ -3,6 +3,8 @@
 // the big-document screen is left out.
 #include "menu/context_menu.h"
 #include "app/application.h"
+#include "bars/query_bar.h"
+#include "bars/search_bar.h"
 #include "host/host_command_table.h"
 #include "host/main_window.h"
 #include "shell/application_shell.h"
@@ -10,6 +12,7 @@
 #include "shell/document_loader.h"
 #include "shell/tab_strip.h"
 #include "views/grid_view.h"
+#include "views/tree_view.h"
 #include "views/view_state_keys.h"
 
 #include <QApplication>
@@ -190,6 +193,60 @@ QByteArray numbersTable()
     return json + "],\"big\":1e400}";
 }
 
+QByteArray shipments()
+{
+    QByteArray json = "{\"source\": \"depot-7\", \"rows\": [";
+    const char* statuses[] = {"OK", "ERROR", "OK", "PENDING"};
+    for (int i = 0; i < 40; ++i)
+        json += (i ? "," : "") + QByteArray("{\"id\": ") + QByteArray::number(i + 1) + ", \"status\": \""
+            + statuses[i % 4] + "\", \"note\": \"line\\nbreak " + QByteArray::number(i) + "\", \"tags\": [\"a\", \"b\"]}";
+    return json + "], \"big\": 12345678901234567890, \"ok\": true, \"none\": null}";
+}
+
+// The search bar with a result and its filter, the query bar with a result, an error, Ask mode
+// and the help popover, and the tree with open containers.
+void barsAndTree(Session& s, const QString& file)
+{
+    s.open({file});
+    ApplicationShell& shell = s.shell();
+    DocumentTab* tab = shell.activeTab();
+    shell.find();
+    auto* search = shell.feature<SearchBar>();
+    search->input()->setText("ERROR");
+    waitFor([&] { return tab->searchResult && !search->running() && !search->typing(); }, 10000);
+    search->nextButton()->click();
+    search->nextButton()->click();
+    s.shot("search-bar-stepped");
+    search->filterBox()->click();
+    s.shot("search-bar-filter");
+    shell.structuralQuery();
+    auto* query = shell.feature<QueryBar>();
+    query->input()->setText("$.rows[?(@.status==\"PENDING\")].id");
+    query->runButton()->click();
+    waitFor([&] { return tab->queryResult && !query->running(); }, 10000);
+    s.shot("query-bar");
+    query->input()->setText("$[1,2]");
+    query->runButton()->click();
+    s.shot("query-bar-error");
+    query->helpButton()->click();
+    s.shot("query-help-popover");
+    query->helpButton()->click();
+    query->askModeButton()->click();
+    query->input()->clear();
+    s.shot("query-bar-ask");
+    shell.switchView(ViewMode::Tree); // the open bar stays, disabled
+    s.shot("query-bar-disabled-in-tree");
+    shell.closeBar(ShellBar::Query);
+    if (auto* tree = dynamic_cast<TreeView*>(shell.activeView())) {
+        tree->clickAt(QPoint(20, tree->lineHeight() / 2));     // the root
+        tree->clickAt(QPoint(40, tree->lineHeight() * 5 / 2)); // rows
+        tree->clickAt(QPoint(60, tree->lineHeight() * 7 / 2)); // rows[0]
+        tree->clickAt(QPoint(80, tree->lineHeight() * 15 / 2)); // rows[0].tags
+    }
+    s.shot("tree");
+    shell.switchView(ViewMode::Grid);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,10 +265,14 @@ int main(int argc, char** argv)
                       "{\"a\": 1, \"rows\": [{\"id\": 1}, {\"id\": 2}]}");
     const QString cjk = write(files, "shipments-東京.json", cjkTable());
     const QString numbers = write(files, "orders.json", numbersTable());
+    const QString rows = write(files, "shipments.json", shipments());
 
     for (bool dark : {false, true}) {
         Session s(out, temp.filePath(dark ? "dark.ini" : "light.ini"), dark);
         s.shot("empty");
+        barsAndTree(s, rows);
+        if (qEnvironmentVariableIsSet("ZENDREL_SHOTS_BARS_ONLY"))
+            continue;
         if (!large.isEmpty()) {
             s.open({large});
             s.shot("large");

@@ -47,6 +47,10 @@ TEST(TextSearch, KeysAndScalarTextsInPreOrder)
         {R"({"a": {"b": {"c": "abc"}}, "abc": [{"abc": 1}]})", "abc", {"a.b.c", "abc", "abc[0].abc"}},
         {R"({"a": [], "b": {}})", "[", {}},
         {R"({"a": [], "b": {}})", "{0}", {}},
+        // Numbers whose number text says another number are found by the file's own text too.
+        {R"({"id": 12345678901234567890, "n": 12345678901234567000})", "12345678901234567890", {"id"}},
+        {R"({"id": 12345678901234567890, "n": 12345678901234567000})", "1234567000", {"id", "n"}},
+        {R"({"inf": 1e400, "neg": -1E400})", "1e400", {"inf", "neg"}},
     };
     for (const Case& c : cases) {
         DocumentStore store = load(c.document);

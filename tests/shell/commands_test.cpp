@@ -165,7 +165,7 @@ TEST_F(ShellTest, FlatViewDisablesExpandButTheMenuExpandsTheGrid)
 
 TEST_F(ShellTest, FindFromTheTreeSwitchesToTheGridAndClosesTheQueryBar)
 {
-    build();
+    build(true, Install::ViewsOnly); // the recording feature's bars alone
     RecordingFeature bars;
     bars.searchBar = new QWidget;
     bars.queryBar = new QWidget;
@@ -253,9 +253,11 @@ TEST_F(ShellTest, WindowHandlesTheKeySubsetUntilTheMenuIsInstalled)
     m_shell->focusTab(0);
     QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(m_shell->live().queryBar.open);
+    m_shell->activeView()->widget()->setFocus(); // keys typed into a bar stay there
     QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(m_shell->live().searchBar.open);
     EXPECT_FALSE(m_shell->live().queryBar.open);
+    m_shell->activeView()->widget()->setFocus();
     ASSERT_TRUE(m_shell->activeTab()->journal->commit(keyPath("a"), "2").ok);
     QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(m_shell->activeTab()->isDirty());
@@ -341,6 +343,7 @@ TEST_F(ShellTest, TheMenuToolbarAndKeysComeFromOneTable)
     open({write("a.json", "[1]")});
     QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(m_shell->live().searchBar.open);
+    m_shell->activeView()->widget()->setFocus(); // keys typed into a bar stay there
     QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(m_shell->live().queryBar.open);
     EXPECT_FALSE(m_shell->live().searchBar.open);

@@ -1,6 +1,8 @@
 // Tests of the grid view on the offscreen platform: what a render draws (through the display
 // list), the gestures and the expansion commands.
 #include "core/read_document.h"
+#include "find/find_results.h"
+#include "support/find_runs.h"
 #include "tests/view_state_keys.h"
 #include "views/cell_text.h"
 #include "views/grid_builder.h"
@@ -161,6 +163,25 @@ TEST(GridView, FlipControlFollowsTheThousandRowLimit)
     EXPECT_EQ(flip->tooltip, QStringLiteral("Flip is unavailable for tables larger than 1,000 rows"));
     large.click(flip);
     EXPECT_FALSE(large.tab.view.flipped.contains(large.id("[]")));
+}
+
+TEST(GridView, AQueryFilterChunksAContainerItHoldsWholeButNotOneWhoseChildrenItChooses)
+{
+    std::string json = "{\"big\": [";
+    for (int i = 0; i < 2500; ++i)
+        json += (i ? "," : "") + std::to_string(i);
+    json += "]}";
+    Grid g(json);
+    g.tab.view.expanded.insert(g.id(R"(["big"])"));
+    // The container is a match: all its children show, in chunks as without a filter.
+    g.tab.view.filter = filterOf(testing::queryOf(g.store, "$.big"), true);
+    g.view.render();
+    EXPECT_EQ(g.texts(BoxKind::ChunkRow),
+              (QStringList{"[0 \u2026 999]", "[1,000 \u2026 1,999]", "[2,000 \u2026 2,499]"}));
+    // Children chosen through the matches (bounded by the match cap) are not chunked.
+    g.tab.view.filter = filterOf(testing::queryOf(g.store, "$.big[?(@ > 2490)]"), true);
+    g.view.render();
+    EXPECT_TRUE(g.texts(BoxKind::ChunkRow).isEmpty());
 }
 
 TEST(GridView, LargeTablesShowClosedChunkRowsWithGroupedLabels)
