@@ -14,6 +14,7 @@
 // 1000 children, fully expanded in the tree and in the grid: the render after Expand all, and
 // the time per page scrolled and painted, going through the whole document. The grid's figures
 // are the yardstick.
+#include "bench_wait.h"
 #include "app/application.h"
 #include "bench_clock.h"
 #include "bars/search_bar.h"
@@ -51,14 +52,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return zendrel::bench::waitFor(done, ms, 5, 0);
 }
 
 void spin(int ms)

@@ -6,6 +6,7 @@
 //
 // For CSV and XLSX, prints the wall and CPU time of each, the longest the window's event loop
 // went without running a 5 ms timer during the menu's export, and the memory each added at its peak.
+#include "bench_wait.h"
 #include "menu/context_menu.h"
 #include "menu/context_menu_feature.h"
 #include "app/application.h"
@@ -41,15 +42,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
+    return zendrel::bench::waitFor(done, ms, 20, 1);
 }
 
 struct Figures {

@@ -1,6 +1,7 @@
 // Runs the whole application window offscreen on real files and saves PNGs of the screens a
 // person sees, in both themes: shell_shots <output folder> [large file]. Without a large file
 // the big-document screen is left out.
+#include "bench_wait.h"
 #include "menu/context_menu.h"
 #include "app/application.h"
 #include "bars/query_bar.h"
@@ -56,15 +57,7 @@ GridView* activeGrid(const ApplicationShell& shell)
 
 bool waitFor(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return zendrel::bench::waitFor(done, ms, 20, 5);
 }
 
 QString write(const QDir& dir, const QString& name, const QByteArray& content)
