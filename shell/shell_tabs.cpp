@@ -395,7 +395,7 @@ bool ApplicationShell::deliverTo(TabId id, const std::function<void(DocumentTab&
 void ApplicationShell::markTab(DocumentTab& tab)
 {
     ViewMarks marks;
-    marks.matches = tab.searchResult ? tab.searchResult : tab.queryResult;
+    marks.matches = tab.stepped();
     marks.problems = tab.validation;
     const MatchSetPtr& stepped = tab.stepped();
     if (stepped && tab.currentMatch >= 0 && std::size_t(tab.currentMatch) < stepped->size())

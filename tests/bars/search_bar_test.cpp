@@ -238,7 +238,7 @@ TEST_F(SearchBarTest, TextTypedBeforeLeavingATabIsSearchedOnReturn)
     openDocument("b.json", R"({"b": 1})");
     m_shell->focusTab(0);
     m_shell->find();
-    QTest::keyClicks(bar().input(), "spec");
+    QTest::keyClicks(bar().input(), "speci");
     m_shell->focusTab(1); // the typing delay had not ended
     QTest::qWait(SearchBar::kTypingDelayMs + 50);
     EXPECT_EQ(first.searchResult, nullptr);
