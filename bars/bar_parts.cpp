@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace zendrel {
 
 void BarInput::keyPressEvent(QKeyEvent* event)
@@ -21,6 +23,12 @@ QToolButton* barButton(const QString& text, const QString& tooltip, const QStrin
     auto* button = new QToolButton;
     button->setText(text);
     button->setToolTip(tooltip);
+    // A glyph (an arrow, a cross) says nothing to a screen reader: name the button by its
+    // tooltip, without the key hint in brackets.
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) {
+        const qsizetype hint = tooltip.indexOf(QStringLiteral(" ("));
+        button->setAccessibleName(hint > 0 ? tooltip.left(hint) : tooltip);
+    }
     button->setObjectName(objectName);
     button->setFocusPolicy(Qt::TabFocus);
     return button;

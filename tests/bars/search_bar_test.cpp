@@ -302,6 +302,10 @@ TEST_F(SearchBarTest, TheControlsAreNamedForAssistiveTechnology)
     QAccessibleInterface* filter = QAccessible::queryAccessibleInterface(bar().filterBox());
     EXPECT_EQ(filter->role(), QAccessible::CheckBox);
     EXPECT_EQ(filter->text(QAccessible::Name), "Filter");
+    const std::pair<QWidget*, const char*> spoken[] = {
+        {bar().previousButton(), "Previous match"}, {bar().nextButton(), "Next match"}, {bar().closeButton(), "Close"}};
+    for (const auto& [widget, name] : spoken)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), name);
 }
 
 } // namespace
